@@ -1,0 +1,48 @@
+// Everything one conversion works on. All of its state lives here, so two
+// conversions in one process never see each other.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "output/address_map.h"
+#include "output/pending_line.h"
+#include "reader/image.h"
+
+namespace quolvex {
+
+struct Conversion {
+  explicit Conversion(std::string_view bytes) : img(bytes) {}
+
+  Image img;
+  PendingLine savelog;
+  std::string out;  // the committed output script
+  AddressMap adr;
+  bool isAdrWrite = false;  // the latest jump fix-up belongs to the pending line
+  bool isEnd = false;
+  std::uint8_t cmd = 0;
+  std::uint8_t subcmd = 0;
+  std::int32_t instrStart = 0;  // start offset of the instruction being decoded
+
+  // Text buffers reused from instruction to instruction.
+  std::string text;
+  std::string itemText;
+  std::string imageName;
+};
+
+// Appends one formatted piece to the pending line.
+template <class... Args>
+void SeenSaveLog(Conversion& c, std::string_view format, const Args&... args) {
+  c.savelog.Append(format, {PendingLine::Arg(args)...});
+}
+
+// Commits the pending line to the output script, completing its jump fix-up.
+void SeenSaveLogWrite(Conversion& c);
+// Discards the pending line together with its jump fix-up.
+void SeenSaveLogClear(Conversion& c);
+
+// Decodes exactly one instruction at the cursor.
+void DecodeSub(Conversion& c);
+
+}  // namespace quolvex

@@ -1,0 +1,61 @@
+// The shell around the conversion: the command line, the two files, and
+// what the run prints. Everything else happens in ConvertScenario.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "output_name.h"
+#include "quolvex.h"
+#include "scenario_file.h"
+
+namespace {
+
+void Print(std::FILE* stream, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+int Run(const std::string& inputPath) {
+  using quolvex::kRejected;
+  const std::filesystem::path input(inputPath);
+  const std::optional<std::string> image = quolvex::LoadWholeFile(input);
+  if (!image) {
+    Print(stdout, "err openname\n");
+    return kRejected;
+  }
+  const std::optional<std::string> outputName = quolvex::OutputName(inputPath);
+  if (!outputName) {
+    Print(stdout, "err savename: " + inputPath + "\n");
+    return kRejected;
+  }
+  const std::filesystem::path output(*outputName);
+  // Never truncate the scenario that is being converted.
+  if (quolvex::SameFile(input, output)) {
+    Print(stdout, "err savefile: " + *outputName + "\n");
+    return kRejected;
+  }
+  quolvex::OutputFile out(output);
+  if (!out.is_open()) {
+    Print(stdout, "err savefile: " + *outputName + "\n");
+    return kRejected;
+  }
+  const quolvex::ConversionResult result = quolvex::ConvertScenario(*image, inputPath);
+  const bool written = out.WriteAndClose(result.script);
+  Print(stdout, result.stdoutText);
+  Print(stderr, result.stderrText);
+  if (!written) {
+    Print(stdout, "err savefile: " + *outputName + "\n");
+    return kRejected;
+  }
+  return result.status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    Print(stdout, "err argc\n");
+    return quolvex::kRejected;
+  }
+  return Run(argv[1]);
+}

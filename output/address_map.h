@@ -1,0 +1,56 @@
+// The address map (every decoded instruction's start offset and the output
+// length at that moment) and the jump fix-up list (every committed jump
+// line's target and placeholder), and the pass that resolves placeholders.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quolvex {
+
+constexpr std::int32_t MAX_ADR_BUF_NUM = 10000000;
+constexpr std::int32_t MAX_JUMP_BUF_NUM = 10000;
+
+// The placeholder that ends a jump line until the fix-up pass.
+constexpr std::string_view kJumpPlaceholder = "xxxxxxxx\n";
+// Eight digits: the largest output offset a placeholder can hold.
+constexpr std::size_t kMaxPatchedOffset = 99999999;
+
+struct AdrEntry {
+  std::int32_t srcAdr;   // start offset of the instruction in the image
+  std::uint32_t dstAdr;  // output length when its decoding began (saturated)
+};
+
+struct JumpEntry {
+  std::int32_t srcJumpAdr;  // target start offset in the image
+  std::size_t dstJumpAdr;   // output offset of the first 'x'; 0 until committed
+};
+
+class AddressMap {
+ public:
+  // Reserves both tables at full capacity. The pages are not touched, so a
+  // small scenario stays small in memory.
+  AddressMap();
+
+  void SeenPushAdr(std::int32_t srcAdr, std::size_t dstAdr);
+  void SeenPushAdrJump(std::int32_t target);
+  void CompleteLatestJump(std::size_t placeholderOffset) { jumps_.back().dstJumpAdr = placeholderOffset; }
+  void DropLatestJump() { jumps_.pop_back(); }
+
+  // Overwrites every placeholder in `out` with its target's output offset.
+  void SeenCalcAdr(std::string& out) const;
+
+  std::int32_t adrCnt() const { return static_cast<std::int32_t>(adr_.size()); }
+  std::int32_t jumpCnt() const { return static_cast<std::int32_t>(jumps_.size()); }
+  const std::vector<AdrEntry>& entries() const { return adr_; }
+  const std::vector<JumpEntry>& jumps() const { return jumps_; }
+
+ private:
+  std::vector<AdrEntry> adr_;
+  std::vector<JumpEntry> jumps_;
+};
+
+}  // namespace quolvex

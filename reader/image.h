@@ -1,0 +1,64 @@
+// The scenario image and its cursor. Every byte the converter decodes is
+// taken here, and every take checks the image bound first: a read past the
+// end is malformed data and ends the run with the error stop.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace quolvex {
+
+class Image {
+ public:
+  explicit Image(std::string_view bytes)
+      : data_(reinterpret_cast<const std::uint8_t*>(bytes.data())),
+        size_(static_cast<std::int64_t>(bytes.size())) {}
+
+  std::int64_t size() const { return size_; }
+
+  // The byte at the cursor, not consumed.
+  std::uint8_t Peek() const {
+    if (curpos >= size_) ShortRead();
+    return data_[curpos];
+  }
+
+  // The byte at the cursor plus `ahead`, not consumed.
+  std::uint8_t PeekAt(std::int32_t ahead) const {
+    if (static_cast<std::int64_t>(curpos) + ahead >= size_) ShortRead();
+    return data_[curpos + ahead];
+  }
+
+  std::uint8_t ReadByte() {
+    const std::uint8_t b = Peek();
+    ++curpos;
+    return b;
+  }
+
+  // Consumes `count` bytes and returns where they start.
+  const std::uint8_t* Take(std::int32_t count) {
+    if (static_cast<std::int64_t>(curpos) + count > size_) ShortRead();
+    const std::uint8_t* start = data_ + curpos;
+    curpos += count;
+    return start;
+  }
+
+  // Consumes a zero-terminated string and returns it without its 0x00.
+  std::string_view ReadCString();
+
+  // The four bytes at `offset`, least significant first; the cursor stays.
+  std::int32_t ReadInt(std::int64_t offset) const;
+
+  // Position of the next byte to read. Only moves forward.
+  std::int32_t curpos = 0;
+  // Offset of the first instruction; base of jump and call targets.
+  std::int32_t headpos = 0;
+
+ private:
+  [[noreturn]] static void ShortRead();
+
+  const std::uint8_t* data_;
+  std::int64_t size_;
+};
+
+}  // namespace quolvex

@@ -1,0 +1,67 @@
+#include "reader/text_operands.h"
+
+#include <cstdint>
+
+#include "reader/char_conversion.h"
+#include "reader/operands.h"
+#include "stops.h"
+
+namespace quolvex {
+namespace {
+
+constexpr std::uint8_t kReferenceForm = 0x40;
+
+// Item codes of a formatted text operand; any other byte is skipped.
+enum ItemCode : std::uint8_t {
+  kEnd = 0x00,
+  kControl = 0x10,
+  kForbidden = 0x28,
+  kReference = 0xFD,
+  kLiteral = 0xFE,
+  kLiteralToo = 0xFF,
+};
+constexpr std::uint8_t kControlReference = 0x03;
+
+// Reads a string-variable index and appends its converted "s%d" text.
+void AppendReference(Conversion& c, std::string& text) {
+  char rendered[4];
+  strcpy_avg(text, Flag_GetStr(ReadValue(c), rendered));
+}
+
+}  // namespace
+
+void ReadText(Conversion& c, std::string& text) {
+  text.clear();
+  if (c.img.Peek() == kReferenceForm) {
+    c.img.ReadByte();
+    AppendReference(c, text);
+    return;
+  }
+  strcpy_avg(text, c.img.ReadCString());
+}
+
+void ReadFormattedText(Conversion& c, std::string& text) {
+  text.clear();
+  for (;;) {
+    switch (c.img.ReadByte()) {
+      case kEnd:
+        return;
+      case kReference:
+        AppendReference(c, text);
+        break;
+      case kLiteral:
+      case kLiteralToo:
+        strcpy_avg(text, c.img.ReadCString());
+        break;
+      case kControl:
+        if (c.img.ReadByte() == kControlReference) AppendReference(c, text);
+        break;
+      case kForbidden:
+        Error("item code 0x28 in a formatted text");
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace quolvex

@@ -1,0 +1,19 @@
+// The two text encodings. Each piece of text passes through the character
+// conversion on its own; the result is delivered whole, whatever its length.
+#pragma once
+
+#include <string>
+
+#include "conversion.h"
+
+namespace quolvex {
+
+// A text operand: 0x40 and a string-variable index, or a zero-terminated
+// literal. Replaces `text` with the converted text.
+void ReadText(Conversion& c, std::string& text);
+
+// A sequence of items ended by the item code 0x00. Replaces `text` with the
+// concatenation of the converted pieces.
+void ReadFormattedText(Conversion& c, std::string& text);
+
+}  // namespace quolvex

@@ -1,0 +1,57 @@
+#include "scenario_file.h"
+
+#include <cstdint>
+#include <fstream>
+#include <limits>
+#include <system_error>
+
+namespace quolvex {
+
+std::optional<std::string> LoadWholeFile(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  // Offsets into the image are signed 32-bit.
+  constexpr std::size_t kLargestImage = std::numeric_limits<std::int32_t>::max();
+  constexpr std::size_t kChunk = std::size_t{1} << 20;
+  std::string bytes;
+  try {
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (!ec && size > kLargestImage) return std::nullopt;
+    if (!ec) bytes.reserve(static_cast<std::size_t>(size) + 1);
+    // Read to the end whatever the size said, so that a file that is still
+    // growing, or a device without a size, is read whole all the same.
+    for (;;) {
+      const std::size_t had = bytes.size();
+      bytes.resize(had + kChunk);
+      in.read(&bytes[had], static_cast<std::streamsize>(kChunk));
+      bytes.resize(had + static_cast<std::size_t>(in.gcount()));
+      if (bytes.size() > kLargestImage) return std::nullopt;
+      if (!in) break;
+    }
+  } catch (const std::exception&) {  // std::bad_alloc, std::length_error
+    return std::nullopt;
+  }
+  if (in.bad() || !in.eof()) return std::nullopt;
+  return bytes;
+}
+
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+  std::error_code ec;
+  const bool same = std::filesystem::equivalent(a, b, ec);
+  return !ec && same;
+}
+
+OutputFile::OutputFile(const std::filesystem::path& path)
+    : stream_(path, std::ios::binary | std::ios::trunc) {}
+
+bool OutputFile::is_open() const { return stream_.is_open(); }
+
+bool OutputFile::WriteAndClose(std::string_view bytes) {
+  stream_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  stream_.close();
+  return !stream_.fail();
+}
+
+}  // namespace quolvex

@@ -1,0 +1,32 @@
+// The converter's only contact with the file system, used by main alone.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quolvex {
+
+// The whole file, or nothing when it cannot be opened or read completely
+// (a folder, a read error, a size that cannot be held).
+std::optional<std::string> LoadWholeFile(const std::filesystem::path& path);
+
+// True when both paths name one existing file, however they are spelled.
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// The output script: created or truncated when opened, written once at the
+// end. Every failure (open, write, close) is reported, never hidden.
+class OutputFile {
+ public:
+  explicit OutputFile(const std::filesystem::path& path);
+  bool is_open() const;
+  // Writes `bytes` and closes the file; false if any of it failed.
+  bool WriteAndClose(std::string_view bytes);
+
+ private:
+  std::ofstream stream_;
+};
+
+}  // namespace quolvex
