@@ -1,0 +1,89 @@
+// Assembles scenario bytes for tests: a header, then instructions made of
+// opcodes, value operands of any length field, 32-bit operands and strings.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "quolvex.h"
+
+namespace quolvex::testing {
+
+class Scenario {
+ public:
+  // A header whose word is `headerWord`: the code starts at 4 * word + 99.
+  explicit Scenario(std::uint32_t headerWord = 0)
+      : bytes_(4 * static_cast<std::size_t>(headerWord) + 99, '\0') {
+    for (int k = 0; k < 4; ++k) bytes_[24 + k] = static_cast<char>((headerWord >> (8 * k)) & 0xFF);
+    codeStart_ = bytes_.size();
+  }
+
+  Scenario& Byte(std::uint8_t b) {
+    bytes_.push_back(static_cast<char>(b));
+    return *this;
+  }
+  Scenario& Bytes(std::initializer_list<std::uint8_t> bs) {
+    for (std::uint8_t b : bs) Byte(b);
+    return *this;
+  }
+  // Raw bytes given as text, for Shift_JIS strings written with escapes.
+  Scenario& Raw(std::string_view text) {
+    bytes_.append(text);
+    return *this;
+  }
+  // A zero-terminated string (a literal text operand).
+  Scenario& Str(std::string_view text) {
+    bytes_.append(text);
+    return Byte(0);
+  }
+  // A value operand in its shortest encoding (negative numbers take five bytes).
+  Scenario& Value(std::int32_t n) { return Packed(static_cast<std::uint32_t>(n), ShortestLength(n), false); }
+  // A variable reference to variable `n`.
+  Scenario& Var(std::int32_t n) { return Packed(static_cast<std::uint32_t>(n), ShortestLength(n), true); }
+  // A value operand with an explicit length field 0 to 7.
+  Scenario& ValueWithLength(std::uint32_t n, int length, bool variable = false) {
+    return Packed(n, length, variable);
+  }
+  Scenario& Int32(std::int32_t n) {
+    const auto u = static_cast<std::uint32_t>(n);
+    for (int k = 0; k < 4; ++k) Byte(static_cast<std::uint8_t>(u >> (8 * k)));
+    return *this;
+  }
+
+  // The offset of the next byte relative to the code start: a jump target.
+  std::int32_t Here() const { return static_cast<std::int32_t>(bytes_.size() - codeStart_); }
+  std::size_t size() const { return bytes_.size(); }
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  static int ShortestLength(std::int32_t n) {
+    std::uint32_t rest = static_cast<std::uint32_t>(n) >> 4;
+    int length = 1;
+    while (rest != 0) {
+      rest >>= 8;
+      ++length;
+    }
+    return length;
+  }
+  Scenario& Packed(std::uint32_t n, int length, bool variable) {
+    Byte(static_cast<std::uint8_t>((variable ? 0x80 : 0) | (length << 4) | (n & 0x0F)));
+    std::uint32_t rest = n >> 4;
+    for (int k = 1; k < length; ++k) {
+      Byte(static_cast<std::uint8_t>(rest & 0xFF));
+      rest >>= 8;
+    }
+    return *this;
+  }
+
+  std::string bytes_;
+  std::size_t codeStart_;
+};
+
+// Converts `scenario` in-process under the name "scene.txt".
+inline ConversionResult Convert(const Scenario& scenario) {
+  return ConvertScenario(scenario.bytes(), "scene.txt");
+}
+
+}  // namespace quolvex::testing
