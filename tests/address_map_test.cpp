@@ -1,0 +1,132 @@
+// The address map and the jump fix-up pass.
+#include <gtest/gtest.h>
+
+#include "tests/scenario_builder.h"
+
+namespace quolvex::testing {
+namespace {
+
+std::string AssertionText(const char* expression) {
+  return std::string("Assertion failed: ") + expression + ", file quolvex, line ";
+}
+
+TEST(FixUp, SameTargetSameDigitsAndTargetAtCodeStart) {
+  Scenario s;
+  s.Byte(0xfe).Str("top");       // output offset 0
+  s.Byte(0x1c).Int32(0);         // jump3 to the code start
+  s.Byte(0x1c).Int32(0);
+  EXPECT_EQ(Convert(s.Byte(0x00)).script, "top\njump3 00000000\njump3 00000000\nend\n");
+}
+
+TEST(FixUp, TargetWhoseTextWasDroppedResolvesToTheNextText) {
+  Scenario s;
+  s.Byte(0x1c).Int32(5);           // jump3 to the skipped instruction below
+  s.Bytes({0x31, 0x02});           // writes nothing
+  s.Bytes({0x3b}).Value(10).Value(1);  // "var = v 10 ..." is discarded by a filter
+  s.Byte(0xfe).Str("after");
+  s.Byte(0x00);
+  // The skipped instruction starts at 5 and maps to output offset 15.
+  EXPECT_EQ(Convert(s).script, "jump3 00000015\nafter\nend\n");
+}
+
+TEST(FixUp, TargetThatIsNoInstructionStartIsAnAssertion) {
+  struct Case {
+    const char* name;
+    std::int32_t target;
+  } cases[] = {
+      {"inside an instruction", 2},
+      {"before the code start", -1},
+      {"beyond the end instruction", 6},
+      {"wrapping past 2^31", 0x7FFFFFFF},
+  };
+  for (const Case& k : cases) {
+    Scenario s;
+    s.Byte(0xfe).Str("a");  // 3 bytes
+    s.Byte(0x1c).Int32(k.target);
+    s.Byte(0x00);
+    const ConversionResult r = Convert(s);
+    EXPECT_EQ(r.status, kAssertionFailed) << k.name;
+    EXPECT_EQ(r.stderrText.rfind(AssertionText("j < adrCnt"), 0), 0u) << r.stderrText;
+    EXPECT_EQ(r.script, "a\njump3 xxxxxxxx\nend\n") << k.name;
+    EXPECT_EQ(r.stdoutText, "quolvex ... scene.txt\n") << k.name;
+  }
+}
+
+TEST(FixUp, PlaceholdersBeforeAFailedLookupKeepTheirDigits) {
+  Scenario s;
+  s.Byte(0x1c).Int32(0);
+  s.Byte(0x1c).Int32(3);  // not an instruction start
+  s.Byte(0x1c).Int32(0);
+  s.Byte(0x00);
+  const ConversionResult r = Convert(s);
+  EXPECT_EQ(r.status, kAssertionFailed);
+  EXPECT_EQ(r.script, "jump3 00000000\njump3 xxxxxxxx\njump3 xxxxxxxx\nend\n");
+}
+
+TEST(FixUp, ErrorStopLeavesEveryPlaceholderUnpatched) {
+  Scenario s;
+  s.Byte(0x1c).Int32(0);
+  s.Byte(0x05);  // no instruction has this opcode
+  const ConversionResult r = Convert(s);
+  EXPECT_EQ(r.status, kRejected);
+  EXPECT_EQ(r.script, "jump3 xxxxxxxx\n");
+}
+
+TEST(FixUp, CommittedJumpsAreCountedAgainstTheCapacity) {
+  Scenario full;
+  for (int k = 0; k < MAX_JUMP_BUF_NUM; ++k) full.Byte(0x1c).Int32(0);
+  Scenario fits = full;
+  EXPECT_EQ(Convert(fits.Byte(0x00)).status, kSuccess);
+  full.Byte(0x1c).Int32(0).Byte(0x00);
+  const ConversionResult r = Convert(full);
+  EXPECT_EQ(r.status, kAssertionFailed);
+  EXPECT_EQ(r.stderrText.rfind(AssertionText("jumpCnt < MAX_JUMP_BUF_NUM"), 0), 0u) << r.stderrText;
+  EXPECT_EQ(r.script.size(), 15u * MAX_JUMP_BUF_NUM);
+}
+
+TEST(FixUp, DiscardedJumpLinesFreeTheirEntry) {
+  // A conditional jump on "== b 1994 n 1" is discarded alone; ten thousand of
+  // them leave room for the committed ones.
+  Scenario s;
+  for (int k = 0; k < MAX_JUMP_BUF_NUM + 5; ++k) {
+    s.Bytes({0x15, '(', 0x37}).Value(1994).Value(1).Byte(')').Int32(0);
+  }
+  s.Byte(0x1c).Int32(0).Byte(0x00);
+  const ConversionResult r = Convert(s);
+  EXPECT_EQ(r.status, kSuccess);
+  EXPECT_EQ(r.script, "jump3 00000000\nend\n");
+}
+
+TEST(FixUp, OffsetsBeyondEightDigitsAreAnAssertion) {
+  // Enough message text to push the end instruction past output offset
+  // 99,999,999, and a jump to it.
+  const std::string text(9999, 'a');
+  Scenario s;
+  s.Byte(0x1c);
+  const std::size_t operandAt = s.size();
+  s.Int32(0);
+  for (int k = 0; k < 10000; ++k) s.Byte(0xfe).Str(text);
+  const std::int32_t end = s.Here();
+  s.Byte(0x00);
+  std::string bytes = s.bytes();
+  for (int k = 0; k < 4; ++k) bytes[operandAt + k] = static_cast<char>(end >> (8 * k));
+  const ConversionResult r = ConvertScenario(bytes, "scene.txt");
+  EXPECT_EQ(r.status, kAssertionFailed);
+  EXPECT_EQ(r.script.substr(0, 15), "jump3 xxxxxxxx\n");
+  EXPECT_EQ(r.script.size(), 15u + 10000u * 10000u + 4u);
+}
+
+TEST(AddressMap, TenMillionInstructionsFitAndOneMoreIsAnAssertion) {
+  // Opcode 0x65 is one byte and writes nothing.
+  Scenario s;
+  s.Raw(std::string(MAX_ADR_BUF_NUM - 1, '\x65'));
+  Scenario fits = s;
+  EXPECT_EQ(Convert(fits.Byte(0x00)).status, kSuccess);
+  s.Raw("\x65").Byte(0x00);
+  const ConversionResult r = Convert(s);
+  EXPECT_EQ(r.status, kAssertionFailed);
+  EXPECT_EQ(r.stderrText.rfind(AssertionText("adrCnt < MAX_ADR_BUF_NUM"), 0), 0u) << r.stderrText;
+}
+
+}  // namespace
+}  // namespace quolvex::testing
