@@ -1,0 +1,72 @@
+// The pending line: pieces, the line rewrites after every append, commits.
+#include <gtest/gtest.h>
+
+#include "output/pending_line.h"
+#include "tests/scenario_builder.h"
+
+namespace quolvex::testing {
+namespace {
+
+TEST(SignatureTest, ComparesTheLinesBeginning) {
+  EXPECT_TRUE(DecodeIsSig("jump1 ( == b 1", "jump1 ( == b"));
+  EXPECT_TRUE(DecodeIsSig("anything", ""));
+  EXPECT_TRUE(DecodeIsSig("", ""));
+  EXPECT_FALSE(DecodeIsSig("jump", "jump1"));
+  EXPECT_FALSE(DecodeIsSig(" vg[1] var = b 1 n 1\n", "var = b"));
+}
+
+TEST(PendingLine, FormatsNumbersTextsAndPercent) {
+  PendingLine line;
+  line.Append("%d|%s|%%|%d", {-2147483647 - 1, "t\xff", 0});
+  EXPECT_EQ(line.text(), "-2147483648|t\xff|%|0");
+}
+
+TEST(PendingLine, PiecesAreNeverCut) {
+  PendingLine line;
+  const std::string text(5000, 'x');
+  line.Append("%s\n", {text});
+  EXPECT_EQ(line.text(), text + "\n");
+}
+
+struct RewriteCase {
+  const char* name;
+  std::initializer_list<const char*> pieces;
+  const char* line;
+};
+
+TEST(LineRewrites, FireOnTheLineBeginningAfterEveryAppend) {
+  const RewriteCase cases[] = {
+      {"calendar", {"img2 \"DAYS\"\n"}, "calendar\n"},
+      {"calendar needs the closing quote", {"img2 \"DAYSX\"\n"}, "img2 \"DAYSX\"\n"},
+      {"question mark", {"img1 \"?\" 5\n"}, "@\n"},
+      {"fires mid-line, later pieces follow", {"img4 1 26 ", "4 \"FGMI18\" ", "\n"},
+       "img1 \"FGMI18\" 26 \n\n"},
+      {"count 10 is not count 1", {"img4 10 26 ", "4 \"FGMI18\" ", "\n"}, "img4 10 26 4 \"FGMI18\" \n"},
+      {"row 2", {"img4 2 60 ", "\"CGYK00\" 1 \"CGAY22AN\" ", "\"X\" ", "\n"},
+       "img4 2 60 \"CGYK00\" \"CGAY22AN\" \n\"X\" \n"},
+      {"marker in front defeats it", {" vg[3] ", "img1 \"?\" 0\n"}, " vg[3] img1 \"?\" 0\n"},
+      {"any line that begins so", {"img1 \"?\"", " more"}, "@\n more"},
+  };
+  for (const RewriteCase& k : cases) {
+    PendingLine line;
+    for (const char* piece : k.pieces) line.Append(piece, {});
+    EXPECT_EQ(line.text(), k.line) << k.name;
+  }
+}
+
+TEST(Commit, MarkerOnlyLineContinuesOnTheNextLine) {
+  // 0x63 0x20 discards a byte and a value; a variable reference leaves its
+  // marker, committed without a line feed.
+  Scenario s;
+  s.Bytes({0x63, 0x20, 0x07}).Var(292).Byte(0x01).Byte(0x00);
+  EXPECT_EQ(Convert(s).script, " vg[292] \\\nend\n");
+}
+
+TEST(Commit, PercentReachesTheOutputAsItIs) {
+  Scenario s;
+  s.Byte(0xfe).Str("100%d%%").Byte(0x40).Value(5).Value(3).Byte(0x00);
+  EXPECT_EQ(Convert(s).script, "100%d%%\nvar %= v 5 n 3\nend\n");
+}
+
+}  // namespace
+}  // namespace quolvex::testing
