@@ -4,20 +4,20 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "output_name.h"
+#include "platform_args.h"
 #include "quolvex.h"
 #include "scenario_file.h"
 
 namespace {
 
-void Print(std::FILE* stream, std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stream);
-}
+void Print(std::FILE* stream, std::string_view text) { quolvex::WriteText(stream, text); }
 
 int Run(const std::string& inputPath) {
   using quolvex::kRejected;
-  const std::filesystem::path input(inputPath);
+  const std::filesystem::path input = quolvex::PathFromArgument(inputPath);
   const std::optional<std::string> image = quolvex::LoadWholeFile(input);
   if (!image) {
     Print(stdout, "err openname\n");
@@ -28,7 +28,7 @@ int Run(const std::string& inputPath) {
     Print(stdout, "err savename: " + inputPath + "\n");
     return kRejected;
   }
-  const std::filesystem::path output(*outputName);
+  const std::filesystem::path output = quolvex::PathFromArgument(*outputName);
   // Never truncate the scenario that is being converted.
   if (quolvex::SameFile(input, output)) {
     Print(stdout, "err savefile: " + *outputName + "\n");
@@ -53,9 +53,10 @@ int Run(const std::string& inputPath) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
+  const std::vector<std::string> args = quolvex::CommandLineArguments(argc, argv);
+  if (args.size() != 2) {
     Print(stdout, "err argc\n");
     return quolvex::kRejected;
   }
-  return Run(argv[1]);
+  return Run(args[1]);
 }
