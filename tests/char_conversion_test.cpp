@@ -1,0 +1,161 @@
+// The character conversion of one piece of scenario text: name placeholders,
+// the leading bracket pair and the hiragana on the piece's two-byte grid.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "reader/char_conversion.h"
+
+namespace quolvex::testing {
+namespace {
+
+std::string Bytes(std::initializer_list<int> bs) {
+  std::string s;
+  for (int b : bs) s.push_back(static_cast<char>(b));
+  return s;
+}
+
+std::string Hex(const std::string& s) {
+  std::string hex;
+  char digits[4];
+  for (unsigned char b : s) {
+    std::snprintf(digits, sizeof digits, "%02X ", b);
+    hex += digits;
+  }
+  return hex;
+}
+
+std::string Converted(const std::string& source) {
+  std::string dest;
+  strcpy_avg(dest, source);
+  return dest;
+}
+
+struct Case {
+  const char* why;
+  std::string source;
+  std::string result;
+};
+
+TEST(CharConversion, ExampleTable) {
+  const Case cases[] = {
+      {"hiragana at offset 0", Bytes({0x82, 0xA0}), Bytes({0xB1})},
+      {"hiragana at an odd offset", Bytes({0x41, 0x82, 0xA0}), Bytes({0x41, 0x82, 0xA0})},
+      {"two single bytes restore the grid", Bytes({0x41, 0x42, 0x82, 0xA0}), Bytes({0x41, 0x42, 0xB1})},
+      {"half-width katakana shifts the grid", Bytes({0xB1, 0x82, 0xA0}), Bytes({0xB1, 0x82, 0xA0})},
+      {"voiced hiragana stays, the next converts", Bytes({0x82, 0xAA, 0x82, 0xA9}),
+       Bytes({0x82, 0xAA, 0xB6})},
+      {"given name, then two hiragana", Bytes({0x81, 0x96, 0x82, 0x60, 0x82, 0xB3, 0x82, 0xF1}),
+       Bytes({0x97, 0x53, 0x88, 0xEA, 0xBB, 0xDD})},
+      {"surname", Bytes({0x81, 0x96, 0x82, 0x61}), Bytes({0x91, 0x8A, 0x91, 0xF2})},
+      {"surname from B", Bytes({0x81, 0x96, 0x82, 0x62}), Bytes({0x91, 0x8A, 0x91, 0xF2})},
+      {"surname from a hiragana", Bytes({0x81, 0x96, 0x82, 0xA0}), Bytes({0x91, 0x8A, 0x91, 0xF2})},
+      {"surname from the last second byte", Bytes({0x81, 0x96, 0x82, 0xFF}), Bytes({0x91, 0x8A, 0x91, 0xF2})},
+      {"asterisk and full-width digit stay", Bytes({0x81, 0x96, 0x82, 0x50}), Bytes({0x81, 0x96, 0x82, 0x50})},
+      {"asterisk and 82 5F stay", Bytes({0x81, 0x96, 0x82, 0x5F}), Bytes({0x81, 0x96, 0x82, 0x5F})},
+      {"asterisk, other lead byte", Bytes({0x81, 0x96, 0x83, 0x60}), Bytes({0x81, 0x96, 0x83, 0x60})},
+      {"asterisk at the end", Bytes({0x81, 0x96}), Bytes({0x81, 0x96})},
+      {"asterisk, lone lead byte", Bytes({0x81, 0x96, 0x82}), Bytes({0x81, 0x96, 0x82})},
+      {"leading bracket pair dropped", Bytes({0x81, 0x79, 0x81, 0x7A, 0x82, 0xA0}), Bytes({0xB1})},
+      {"bracket pair only at the start", Bytes({0x41, 0x81, 0x79, 0x81, 0x7A}),
+       Bytes({0x41, 0x81, 0x79, 0x81, 0x7A})},
+      {"only the first leading pair", Bytes({0x81, 0x79, 0x81, 0x7A, 0x81, 0x79, 0x81, 0x7A}),
+       Bytes({0x81, 0x79, 0x81, 0x7A})},
+      {"bracket pair alone", Bytes({0x81, 0x79, 0x81, 0x7A}), ""},
+      {"half a bracket pair stays", Bytes({0x81, 0x79, 0x81}), Bytes({0x81, 0x79, 0x81})},
+      {"lone lead byte at the end", Bytes({0x41, 0x82}), Bytes({0x41, 0x82})},
+      {"empty", "", ""},
+      // A pair is converted only where it starts a whole character.
+      {"straddling pair stays", Bytes({0x41, 0x81, 0x82, 0xB1}), Bytes({0x41, 0x81, 0x82, 0xB1})},
+      {"second byte 82 of a character, then a hiragana", Bytes({0x81, 0x82, 0x82, 0xA0}),
+       Bytes({0x81, 0x82, 0xB1})},
+      // Replacements keep the grid of what follows them.
+      {"given name keeps the grid", Bytes({0x41, 0x81, 0x96, 0x82, 0x60, 0x82, 0xA0}),
+       Bytes({0x41, 0x97, 0x53, 0x88, 0xEA, 0x82, 0xA0})},
+      {"surname keeps the grid", Bytes({0x81, 0x96, 0x82, 0x61, 0x42, 0x43, 0x82, 0xA2}),
+       Bytes({0x91, 0x8A, 0x91, 0xF2, 0x42, 0x43, 0xB2})},
+      {"0x80 and 0xFD lead two-byte characters",
+       Bytes({0x80, 0x41, 0x82, 0xA0, 0xFD, 0x42, 0x82, 0xA2}), Bytes({0x80, 0x41, 0xB1, 0xFD, 0x42, 0xB2})},
+      {"0xA0 and 0xDF are single bytes", Bytes({0xA0, 0xDF, 0x82, 0xA0}), Bytes({0xA0, 0xDF, 0xB1})},
+      {"0x7F and 0x01 are single bytes", Bytes({0x7F, 0x82, 0xA0, 0x01, 0x82, 0xA0}),
+       Bytes({0x7F, 0x82, 0xA0, 0x01, 0xB1})},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(Hex(Converted(k.source)), Hex(k.result)) << k.why;
+  }
+}
+
+TEST(CharConversion, AppendsToWhatTheDestinationHolds) {
+  std::string dest = "ab";
+  strcpy_avg(dest, Bytes({0x82, 0xA0}));
+  EXPECT_EQ(Hex(dest), Hex(Bytes({'a', 'b', 0xB1})));
+}
+
+// The tables as the target character set lists them, decoded from their
+// characters: hiragana U+3041 to U+3093 are Shift_JIS 82 9F to 82 F1, and
+// half-width katakana U+FF61 to U+FF9F are Shift_JIS A1 to DF.
+constexpr const char kHiraganaTable[] =
+    u8"\u3042\u3044\u3046\u3048\u304A\u304B\u304D\u304F\u3051\u3053\u3055\u3057\u3059\u305B\u305D"
+    u8"\u305F\u3061\u3064\u3066\u3068\u306A\u306B\u306C\u306D\u306E\u306F\u3072\u3075\u3078\u307B"
+    u8"\u307E\u307F\u3080\u3081\u3082\u3084\u3086\u3088\u3089\u308A\u308B\u308C\u308D\u308F\u3092"
+    u8"\u3093";
+constexpr const char kKatakanaTable[] =
+    u8"\uFF71\uFF72\uFF73\uFF74\uFF75\uFF76\uFF77\uFF78\uFF79\uFF7A\uFF7B\uFF7C\uFF7D\uFF7E\uFF7F"
+    u8"\uFF80\uFF81\uFF82\uFF83\uFF84\uFF85\uFF86\uFF87\uFF88\uFF89\uFF8A\uFF8B\uFF8C\uFF8D\uFF8E"
+    u8"\uFF8F\uFF90\uFF91\uFF92\uFF93\uFF94\uFF95\uFF96\uFF97\uFF98\uFF99\uFF9A\uFF9B\uFF9C\uFF66"
+    u8"\uFF9D";
+
+// Three-byte UTF-8 sequences only, which is all the tables hold.
+std::vector<std::uint32_t> CodePoints(const char* utf8) {
+  std::vector<std::uint32_t> points;
+  const auto* p = reinterpret_cast<const unsigned char*>(utf8);
+  while (*p != 0) {
+    points.push_back(((p[0] & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu));
+    p += 3;
+  }
+  return points;
+}
+
+std::string ShiftJisOf(std::uint32_t point) {
+  if (point >= 0x3041 && point <= 0x3093) return Bytes({0x82, static_cast<int>(0x9F + point - 0x3041)});
+  if (point >= 0xFF61 && point <= 0xFF9F) return Bytes({static_cast<int>(0xA1 + point - 0xFF61)});
+  ADD_FAILURE() << "no Shift_JIS for U+" << std::hex << point;
+  return "";
+}
+
+TEST(CharConversion, EveryPlainHiraganaBecomesItsHalfWidthKatakana) {
+  const std::vector<std::uint32_t> hiragana = CodePoints(kHiraganaTable);
+  const std::vector<std::uint32_t> katakana = CodePoints(kKatakanaTable);
+  ASSERT_EQ(hiragana.size(), 46u);
+  ASSERT_EQ(katakana.size(), 46u);
+  std::string allHiragana;
+  std::string allKatakana;
+  std::set<int> converted;
+  for (std::size_t k = 0; k < 46; ++k) {
+    const std::string from = ShiftJisOf(hiragana[k]);
+    const std::string to = ShiftJisOf(katakana[k]);
+    ASSERT_EQ(from.size(), 2u);
+    ASSERT_EQ(to.size(), 1u);
+    EXPECT_EQ(Hex(Converted(from)), Hex(to)) << "entry " << k;
+    allHiragana += from;
+    allKatakana += to;
+    converted.insert(static_cast<unsigned char>(from[1]));
+  }
+  // All 46 in one piece: each stands on the even grid.
+  EXPECT_EQ(Hex(Converted(allHiragana)), Hex(allKatakana));
+  // Every other character led by 0x82 (voiced, small, the unlisted ones,
+  // letters and digits) stays as it is.
+  for (int second = 0x01; second <= 0xFF; ++second) {
+    if (converted.count(second) != 0) continue;
+    const std::string character = Bytes({0x82, second});
+    EXPECT_EQ(Hex(Converted(character)), Hex(character)) << "82 " << std::hex << second;
+  }
+  // Only characters led by 0x82 are hiragana.
+  EXPECT_EQ(Hex(Converted(Bytes({0x83, 0xA0}))), Hex(Bytes({0x83, 0xA0})));
+}
+
+}  // namespace
+}  // namespace quolvex::testing
