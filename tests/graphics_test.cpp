@@ -105,7 +105,7 @@ TEST(Image, RewritesOfSingleImageLines) {
 
 TEST(Image, Img3ItemKindsAndRepeatedNames) {
   Scenario kinds;
-  kinds.Bytes({0x0b, 0x22, 5}).Str("HD").Value(0);
+  kinds.Bytes({0x0b, 0x22, 6}).Str("HD").Value(0);
   kinds.Byte(1).Str("");                       // prints the header's name
   kinds.Byte(2).Str("A").Value(7);             // name, then its value
   kinds.Byte(3).Str("");                       // repeats A
@@ -113,6 +113,7 @@ TEST(Image, Img3ItemKindsAndRepeatedNames) {
   kinds.Byte(4).Str("B");
   Values(kinds, 6).Value(42);                  // prints the seventh
   kinds.Byte(2).Str("").Value(-3);             // repeats B
+  kinds.Byte(1).Raw("\x81\x79\x81\x7A").Byte(0);  // converts to nothing: repeats B
   Scenario markers;
   markers.Bytes({0x0b, 0x22, 2, 0x40}).Var(1).Var(2);  // header text and value
   markers.Byte(2).Str("A").Var(3);
@@ -120,7 +121,7 @@ TEST(Image, Img3ItemKindsAndRepeatedNames) {
   Values(markers, 5).Var(5);
   const Case cases[] = {
       {"count 0", Scenario().Bytes({0x0b, 0x22, 0}).Str("HD").Value(0), "img3 \n"},
-      {"every kind", kinds, "img3 1 \"HD\" \"A\" 7 3 \"A\" 4 \"B\" 42 \"B\" -3 \n"},
+      {"every kind", kinds, "img3 1 \"HD\" \"A\" 7 3 \"A\" 4 \"B\" 42 \"B\" -3 1 \"B\" \n"},
       {"markers where they are read", markers,
        " vg[1]  vg[2] img3  vg[3] \"A\" 0  vg[4]  vg[5] 4 \"A\" 0 \n"},
   };
