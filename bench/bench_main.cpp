@@ -1,0 +1,259 @@
+// The converter's benchmark. Linux only, like the rest of bench/.
+//
+//   quolvex_bench generate DIR             writes mix.scn, jumps.scn, tiny.scn
+//   quolvex_bench inprocess                scenario 1 and the fix-up pass of 2, in-process
+//   quolvex_bench process QUOLVEX COPY DIR all three through the binaries
+//
+// The process mode holds nothing big itself: a child's ru_maxrss starts from
+// the spawning process's resident size.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "conversion.h"
+#include "quolvex.h"
+#include "scenario_generator.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double kMiB = 1024.0 * 1024.0;
+constexpr std::size_t kMixBytes = 64 * 1024 * 1024;
+constexpr std::size_t kJumpHeavyInstructions = 5000000;
+constexpr std::size_t kJumpHeavyJumps = 9999;
+constexpr std::uint64_t kSeed = 20240601;
+
+double Seconds(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double>(to - from).count();
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// The process's peak resident size in KiB since the last ResetPeakMemory.
+long PeakMemoryKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.compare(0, 6, "VmHWM:") == 0) return std::atol(line.c_str() + 6);
+  }
+  return -1;
+}
+
+void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+int Generate(const std::string& dir) {
+  const struct {
+    const char* name;
+    quolvex::bench::GeneratedScenario scenario;
+  } files[] = {
+      {"mix", quolvex::bench::MakeRealisticMix(kMixBytes, kSeed)},
+      {"jumps", quolvex::bench::MakeJumpHeavy(kJumpHeavyInstructions, kJumpHeavyJumps, kSeed)},
+      {"tiny", quolvex::bench::MakeTiny()},
+  };
+  for (const auto& file : files) {
+    WriteFile(dir + "/" + file.name + ".scn", file.scenario.bytes);
+    std::ofstream(dir + "/" + file.name + ".instructions") << file.scenario.instructions << "\n";
+    std::printf("%-6s %10zu bytes %9zu instructions %5zu jumps\n", file.name,
+                file.scenario.bytes.size(), file.scenario.instructions, file.scenario.jumps);
+  }
+  return 0;
+}
+
+// Decodes once outside the clock to check that the scenario converts as the
+// generator meant: no stop, every instruction decoded, every jump kept.
+bool Check(const char* name, const quolvex::bench::GeneratedScenario& s) {
+  quolvex::Conversion c(s.bytes);
+  const quolvex::ConversionResult r = quolvex::ConvertScenario(s.bytes, name);
+  quolvex::Decode(c);
+  if (r.status != 0 || static_cast<std::size_t>(c.adr.adrCnt()) != s.instructions ||
+      static_cast<std::size_t>(c.adr.jumpCnt()) != s.jumps) {
+    std::fprintf(stderr, "%s: status %d, %d of %zu instructions, %d of %zu jumps\n%s", name,
+                 r.status, c.adr.adrCnt(), s.instructions, c.adr.jumpCnt(), s.jumps,
+                 r.stderrText.c_str());
+    return false;
+  }
+  return true;
+}
+
+int InProcess() {
+  const auto mix = quolvex::bench::MakeRealisticMix(kMixBytes, kSeed);
+  if (!Check("mix", mix)) return 1;
+  std::vector<double> times;
+  std::size_t outSize = 0;
+  long peak = 0;
+  for (int run = 0; run < 5; ++run) {
+    ResetPeakMemory();
+    const auto t0 = Clock::now();
+    const quolvex::ConversionResult r = quolvex::ConvertScenario(mix.bytes, "mix.scn");
+    times.push_back(Seconds(t0, Clock::now()));
+    outSize = r.script.size();
+    peak = std::max(peak, PeakMemoryKiB());
+  }
+  const double best = *std::min_element(times.begin(), times.end());
+  const double inMiB = static_cast<double>(mix.bytes.size()) / kMiB;
+  const double outMiB = static_cast<double>(outSize) / kMiB;
+  std::printf("scenario 1, in-process ConvertScenario, best of %zu (median %.1f ms)\n", times.size(),
+              Median(times) * 1e3);
+  std::printf("  time %.1f ms  input %.1f MiB/s  %.2f M instructions/s  output %.1f MiB/s\n",
+              best * 1e3, inMiB / best, static_cast<double>(mix.instructions) / best / 1e6,
+              outMiB / best);
+  std::printf("  input %.1f MiB  output %.1f MiB  peak %.1f MiB (budget input+output+16 = %.1f)\n",
+              inMiB, outMiB, static_cast<double>(peak) / 1024.0, inMiB + outMiB + 16);
+
+  const auto jumps = quolvex::bench::MakeJumpHeavy(kJumpHeavyInstructions, kJumpHeavyJumps, kSeed);
+  if (!Check("jumps", jumps)) return 1;
+  quolvex::Conversion c(jumps.bytes);
+  const auto d0 = Clock::now();
+  quolvex::Decode(c);
+  const double decode = Seconds(d0, Clock::now());
+  std::vector<double> fixups;
+  for (int run = 0; run < 20; ++run) {
+    const auto t0 = Clock::now();
+    c.adr.SeenCalcAdr(c.out);  // only overwrites the placeholders: repeatable
+    fixups.push_back(Seconds(t0, Clock::now()));
+  }
+  std::printf("scenario 2, %d instructions, %d jumps: decode %.1f ms (%.2f M instructions/s)\n",
+              c.adr.adrCnt(), c.adr.jumpCnt(), decode * 1e3,
+              static_cast<double>(c.adr.adrCnt()) / decode / 1e6);
+  std::printf("  fix-up pass: first %.3f ms, best %.3f ms, median %.3f ms of %zu\n",
+              fixups[0] * 1e3, *std::min_element(fixups.begin(), fixups.end()) * 1e3,
+              Median(fixups) * 1e3, fixups.size());
+  return 0;
+}
+
+struct RunResult {
+  double seconds;
+  long maxrssKiB;
+  int status;
+};
+
+RunResult Spawn(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  const auto t0 = Clock::now();
+  pid_t pid = 0;
+  if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) {
+    std::perror(args[0]);
+    std::exit(1);
+  }
+  int status = 0;
+  struct rusage usage {};
+  wait4(pid, &status, 0, &usage);
+  const double seconds = Seconds(t0, Clock::now());
+  posix_spawn_file_actions_destroy(&actions);
+  return {seconds, usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+long FileSize(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
+}
+
+struct Timing {
+  double best;
+  double median;
+  double mean;
+  long maxrssKiB;
+};
+
+Timing Summarise(const std::vector<RunResult>& runs) {
+  std::vector<double> t;
+  double sum = 0;
+  long rss = 0;
+  for (const RunResult& r : runs) {
+    t.push_back(r.seconds);
+    sum += r.seconds;
+    rss = std::max(rss, r.maxrssKiB);
+  }
+  return {*std::min_element(t.begin(), t.end()), Median(t), sum / static_cast<double>(t.size()), rss};
+}
+
+// Runs the converter and the copy program on `name` in alternating batches
+// and prints both and their ratio.
+bool Compare(const std::string& quolvexBin, const std::string& copyBin, const std::string& dir,
+             const std::string& name, int batches, int perBatch) {
+  const std::string input = dir + "/" + name + ".scn";
+  const std::string output = dir + "/" + name + ".dat";
+  const std::string copyOut = dir + "/" + name + ".copy";
+  std::vector<RunResult> conv;
+  std::vector<RunResult> copy;
+  Spawn({quolvexBin, input});  // warm the page cache and the files
+  Spawn({copyBin, input, copyOut});
+  for (int b = 0; b < batches; ++b) {
+    for (int k = 0; k < perBatch; ++k) conv.push_back(Spawn({quolvexBin, input}));
+    for (int k = 0; k < perBatch; ++k) copy.push_back(Spawn({copyBin, input, copyOut}));
+  }
+  for (const RunResult& r : conv) {
+    if (r.status != 0) {
+      std::fprintf(stderr, "%s: quolvex exited with %d\n", name.c_str(), r.status);
+      return false;
+    }
+  }
+  long instructions = 0;
+  std::ifstream(dir + "/" + name + ".instructions") >> instructions;
+  const double inMiB = static_cast<double>(FileSize(input)) / kMiB;
+  const double outMiB = static_cast<double>(FileSize(output)) / kMiB;
+  const Timing q = Summarise(conv);
+  const Timing y = Summarise(copy);
+  std::printf("%s: %.3f MiB in, %.3f MiB out, %ld instructions, %zu runs each\n", name.c_str(),
+              inMiB, outMiB, instructions, conv.size());
+  std::printf("  quolvex  best %9.3f ms  median %9.3f ms  mean %9.3f ms  peak %7.1f MiB\n",
+              q.best * 1e3, q.median * 1e3, q.mean * 1e3, static_cast<double>(q.maxrssKiB) / 1024);
+  std::printf("           input %.1f MiB/s  %.2f M instructions/s  output %.1f MiB/s (median)\n",
+              inMiB / q.median, static_cast<double>(instructions) / q.median / 1e6,
+              outMiB / q.median);
+  std::printf("  copy     best %9.3f ms  median %9.3f ms  mean %9.3f ms  peak %7.1f MiB\n",
+              y.best * 1e3, y.median * 1e3, y.mean * 1e3, static_cast<double>(y.maxrssKiB) / 1024);
+  std::printf("  ratio quolvex/copy: median %.2f  mean %.2f  best %.2f\n", q.median / y.median,
+              q.mean / y.mean, q.best / y.best);
+  if (name == "mix") {
+    std::printf("  memory budget input+output+16 MiB = %.1f MiB\n", inMiB + outMiB + 16);
+  }
+  return true;
+}
+
+int Process(const std::string& quolvexBin, const std::string& copyBin, const std::string& dir) {
+  const bool ok = Compare(quolvexBin, copyBin, dir, "mix", 3, 3) &&
+                  Compare(quolvexBin, copyBin, dir, "jumps", 3, 3) &&
+                  Compare(quolvexBin, copyBin, dir, "tiny", 20, 100);
+  std::printf("runner's own peak before spawning: %.1f MiB (floor of every child peak)\n",
+              static_cast<double>(PeakMemoryKiB()) / 1024);
+  return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "generate" && argc == 3) return Generate(argv[2]);
+  if (mode == "inprocess" && argc == 2) return InProcess();
+  if (mode == "process" && argc == 5) return Process(argv[2], argv[3], argv[4]);
+  std::fprintf(stderr,
+               "usage: quolvex_bench generate DIR | inprocess | process QUOLVEX COPY DIR\n");
+  return 2;
+}

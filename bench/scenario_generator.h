@@ -1,0 +1,28 @@
+// Deterministic generators of large well-formed scenarios for the benchmark.
+// The same seed gives the same bytes on every platform.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace quolvex::bench {
+
+struct GeneratedScenario {
+  std::string bytes;
+  std::size_t instructions = 0;  // instructions the decode loop decodes, the end included
+  std::size_t jumps = 0;         // jump lines that reach the output
+};
+
+// A realistic mix of about `targetBytes`: mostly message text, with images,
+// sound, waits, variables, choice menus and jumps to instruction starts.
+GeneratedScenario MakeRealisticMix(std::size_t targetBytes, std::uint64_t seed);
+
+// `instructions` one-byte message controls among which `jumps` unconditional
+// jumps are spread evenly, all to targets among the last thousand starts.
+GeneratedScenario MakeJumpHeavy(std::size_t instructions, std::size_t jumps, std::uint64_t seed);
+
+// A few hundred bytes: one of each common instruction.
+GeneratedScenario MakeTiny();
+
+}  // namespace quolvex::bench
