@@ -1,0 +1,165 @@
+#!/usr/bin/env bash
+# Runs a set of scenarios through the Linux build and the 32-bit Windows
+# build (under Wine) and checks that both give the same output files, the
+# same standard output and standard error, and the same exit status.
+#
+#   scripts/windows-compare.sh [--linux BIN] [--exe EXE] [--random N] [--keep]
+#
+# Without --linux/--exe both programs are built first, in $LINUX_BUILD_DIR
+# (default build, as the CI uses) and $WINDOWS_BUILD_DIR (default build-win32, with
+# cmake/mingw-i686.cmake). The cases come from scripts/make_compare_cases.py,
+# plus samples/demo.txt when it exists.
+#
+# What is compared, case by case, each program run in its own copy of the
+# case's folder:
+#  - every file in the folder afterwards (names and bytes), so the output
+#    script, where it was created, and what was left alone;
+#  - standard output and standard error. The Windows program writes them in
+#    text mode, so its "\r\n" is turned into "\n" first; nothing else is
+#    normalised. Paths reach both streams as UTF-8 bytes (the Windows
+#    program writes UTF-8 to a file or pipe, and characters to a console).
+#  - the exit status.
+# Cases marked '\' give the Windows program its path with '\' separators;
+# its messages are then expected to show '\' where the Linux ones show '/'.
+# Cases marked '.' name a file whose name ends in '.': Windows drops that
+# '.', so the Windows copy holds the file under its name without it (and
+# gets it back before the folders are compared).
+# One more case runs the Windows program on a console (a pseudo-terminal
+# made by script(1)) and checks that the banner shows a Japanese path.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+linux_bin=""
+windows_exe=""
+random_cases=40
+keep=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --linux) linux_bin=$2; shift 2 ;;
+    --exe) windows_exe=$2; shift 2 ;;
+    --random) random_cases=$2; shift 2 ;;
+    --keep) keep=1; shift ;;
+    *) echo "usage: $0 [--linux BIN] [--exe EXE] [--random N] [--keep]" >&2; exit 2 ;;
+  esac
+done
+
+linux_dir=${LINUX_BUILD_DIR:-build}
+windows_dir=${WINDOWS_BUILD_DIR:-build-win32}
+wine=${WINE:-wine}
+
+if [ -z "$linux_bin" ]; then
+  cmake -S . -B "$linux_dir" -G Ninja -DQUOLVEX_WERROR=ON >/dev/null &&
+    cmake --build "$linux_dir" --target quolvex >/dev/null || { echo "Linux build failed" >&2; exit 1; }
+  linux_bin=$linux_dir/quolvex
+fi
+if [ -z "$windows_exe" ]; then
+  toolchain=()
+  [ -f "$windows_dir/CMakeCache.txt" ] || toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake)
+  cmake -S . -B "$windows_dir" -G Ninja "${toolchain[@]}" -DQUOLVEX_TESTS=OFF -DQUOLVEX_WERROR=ON >/dev/null &&
+    cmake --build "$windows_dir" --target quolvex >/dev/null || { echo "Windows build failed" >&2; exit 1; }
+  windows_exe=$windows_dir/quolvex.exe
+fi
+linux_bin=$(realpath "$linux_bin")
+windows_exe=$(realpath "$windows_exe")
+
+# A Wine prefix of our own, made once; its server stays up for the run.
+export WINEPREFIX=${WINEPREFIX:-$root/$windows_dir/wine-prefix}
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+mkdir -p "$WINEPREFIX"
+wineserver -p 2>/dev/null
+"$wine" wineboot --init >/dev/null 2>&1
+
+work=$(mktemp -d)
+cleanup() {
+  wineserver -k 2>/dev/null
+  if [ "$keep" = 1 ]; then echo "kept $work"; else rm -rf "$work"; fi
+}
+trap cleanup EXIT
+
+demo=()
+[ -f samples/demo.txt ] && demo=(--demo samples/demo.txt)
+python3 scripts/make_compare_cases.py "$work/cases" --random "$random_cases" "${demo[@]}" || exit 1
+
+crlf_to_lf() { perl -0777 -pe 's/\r\n/\n/g' "$1"; }
+slashes_to_backslashes() { perl -0777 -pe 's{/}{\\}g' "$1"; }
+
+passed=0
+failed=0
+report() {  # name, problems
+  if [ -z "$2" ]; then
+    passed=$((passed + 1))
+    printf 'PASS %s\n' "$1"
+  else
+    failed=$((failed + 1))
+    printf 'FAIL %s:%s\n' "$1" "$2"
+  fi
+}
+
+started=$(date +%s)
+while IFS=$'\t' read -r name arguments windows; do
+  args=()
+  [ -n "$arguments" ] && IFS='|' read -r -a args <<< "$arguments"
+  win_args=("${args[@]}")
+  if [ "$windows" = '\' ]; then
+    win_args=()
+    for a in "${args[@]}"; do win_args+=("${a//\//\\}"); done
+  fi
+  lin=$work/linux/$name
+  win=$work/windows/$name
+  out=$work/streams/$name
+  mkdir -p "$work/linux" "$work/windows" "$out"
+  cp -a "$work/cases/$name" "$lin"
+  cp -a "$work/cases/$name" "$win"
+  if [ "$windows" = . ]; then
+    for f in "$win"/*.; do mv "$f" "${f%.}"; done
+  fi
+
+  (cd "$lin" && timeout 60 "$linux_bin" "${args[@]}" >"$out/linux.out" 2>"$out/linux.err")
+  lin_status=$?
+  (cd "$win" && timeout 120 "$wine" "$windows_exe" "${win_args[@]}" >"$out/windows.raw.out" 2>"$out/windows.raw.err")
+  win_status=$?
+  if [ "$windows" = . ]; then
+    for f in "${args[@]}"; do [ -e "$win/${f%.}" ] && mv "$win/${f%.}" "$win/$f"; done
+  fi
+
+  crlf_to_lf "$out/windows.raw.out" >"$out/windows.out"
+  crlf_to_lf "$out/windows.raw.err" >"$out/windows.err"
+  if [ "$windows" = '\' ]; then
+    slashes_to_backslashes "$out/linux.out" >"$out/expected.out"
+    slashes_to_backslashes "$out/linux.err" >"$out/expected.err"
+  else
+    cp "$out/linux.out" "$out/expected.out"
+    cp "$out/linux.err" "$out/expected.err"
+  fi
+
+  problems=""
+  [ "$lin_status" = "$win_status" ] || problems+=" exit status $lin_status vs $win_status"
+  cmp -s "$out/expected.out" "$out/windows.out" || problems+=" stdout differs"
+  cmp -s "$out/expected.err" "$out/windows.err" || problems+=" stderr differs"
+  diff -r "$lin" "$win" >"$out/files.diff" 2>&1 || problems+=" files differ ($(head -c 200 "$out/files.diff" | tr '\n' ' '))"
+  report "$name (exit $lin_status)" "$problems"
+done < "$work/cases/cases.tsv"
+
+# The console: the banner must show the Japanese path as characters.
+if command -v script >/dev/null; then
+  name=console_japanese
+  con=$work/windows/$name
+  cp -a "$work/cases/japanese" "$con"
+  expected="quolvex ... シナリオ/第一話.txt"
+  (cd "$con" && LANG=C.UTF-8 timeout 120 script -qec "\"$wine\" \"$windows_exe\" シナリオ/第一話.txt" /dev/null \
+    >"$work/console.raw" 2>&1)
+  # Drop the terminal's control sequences and carriage returns.
+  python3 -c 'import re,sys; t=open(sys.argv[1],"rb").read().decode("utf-8","replace"); t=re.sub(r"\x1b\][^\x07]*\x07|\x1b\[[0-9;?]*[A-Za-z]|\r","",t); sys.stdout.write(t)' \
+    "$work/console.raw" >"$work/console.txt"
+  problems=""
+  grep -qxF "$expected" "$work/console.txt" || problems=" the console showed: $(head -c 200 "$work/console.txt")"
+  cmp -s "$work/linux/japanese/シナリオ/第一話.dat" "$con/シナリオ/第一話.dat" || problems+=" output differs"
+  report "$name" "$problems"
+else
+  echo "SKIP console_japanese: script(1) is missing"
+fi
+
+echo "$passed passed, $failed failed ($(($(date +%s) - started)) s)"
+[ "$failed" = 0 ]
