@@ -19,16 +19,18 @@ std::optional<std::string> LoadWholeFile(const std::filesystem::path& path) {
   try {
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
     if (!ec && size > kLargestImage) return std::nullopt;
-    if (!ec) bytes.reserve(static_cast<std::size_t>(size) + 1);
-    // Read to the end whatever the size said, so that a file that is still
-    // growing, or a device without a size, is read whole all the same.
+    // The size the file reports is read in one go, straight into place.
+    // Reading on to the end whatever the size said reads a file that is
+    // still growing, or a device without a size, whole all the same.
+    std::size_t want = !ec && size > 0 ? static_cast<std::size_t>(size) : kChunk;
     for (;;) {
       const std::size_t had = bytes.size();
-      bytes.resize(had + kChunk);
-      in.read(&bytes[had], static_cast<std::streamsize>(kChunk));
+      bytes.resize(had + want);
+      in.read(&bytes[had], static_cast<std::streamsize>(want));
       bytes.resize(had + static_cast<std::size_t>(in.gcount()));
       if (bytes.size() > kLargestImage) return std::nullopt;
-      if (!in) break;
+      if (!in || in.peek() == std::ifstream::traits_type::eof()) break;
+      want = kChunk;
     }
   } catch (const std::exception&) {  // std::bad_alloc, std::length_error
     return std::nullopt;
