@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace quolvex {
 namespace {
@@ -35,49 +36,61 @@ constexpr std::array<std::uint8_t, 256> kKatakanaOf = [] {
 
 constexpr bool IsLeadByte(std::uint8_t b) { return (b >= 0x80 && b <= 0x9F) || b >= 0xE0; }
 
+// `a` if `pick`, else `b`, computed without a branch.
+constexpr std::uint8_t Select(bool pick, std::uint8_t a, std::uint8_t b) {
+  return static_cast<std::uint8_t>(b ^ ((a ^ b) & -static_cast<unsigned>(pick)));
+}
+
 constexpr char kGivenName[] = "\x97\x53\x88\xEA";
 constexpr char kSurname[] = "\x91\x8A\x91\xF2";
 
 }  // namespace
 
-// One pass over the source. `grid` is the offset that the byte being written
-// has in the copied text before any kana is shortened: a hiragana converts
-// only where it starts a character at an even grid offset.
+// One pass over the source. A hiragana converts only where it starts a
+// character at an even offset of the copied text before any kana is
+// shortened; every step of the copy moves the read position by as much as
+// that offset, and the dropped bracket pair is four bytes, so the read
+// position has the same parity.
+//
+// The result is never longer than the source, so it is written straight into
+// room for the whole source and cut to length at the end. Whether a
+// character is a hiragana on the grid is too random to branch on: both of
+// its bytes are written and the write position moves by one or two.
 void strcpy_avg(std::string& dest, std::string_view source) {
   const auto* s = reinterpret_cast<const std::uint8_t*>(source.data());
   const std::size_t n = source.size();
+  const std::size_t had = dest.size();
+  dest.resize(had + n);
+  char* const first = &dest[had];
+  char* out = first;
   std::size_t i = 0;
-  std::size_t grid = 0;
   if (n >= 4 && s[0] == 0x81 && s[1] == 0x79 && s[2] == 0x81 && s[3] == 0x7A) i = 4;
   while (i < n) {
     const std::uint8_t b = s[i];
     if (!IsLeadByte(b)) {
-      dest.push_back(static_cast<char>(b));
+      *out++ = static_cast<char>(b);
       ++i;
-      ++grid;
       continue;
     }
     if (i + 1 == n) {  // a lone lead byte before the terminator
-      dest.push_back(static_cast<char>(b));
+      *out++ = static_cast<char>(b);
       break;
     }
     const std::uint8_t second = s[i + 1];
-    if (b == 0x81 && second == 0x96 && i + 3 < n && s[i + 2] == 0x82 && s[i + 3] >= 0x60) {
-      dest.append(s[i + 3] == 0x60 ? kGivenName : kSurname, 4);
+    if ((b == 0x81) & (second == 0x96) && i + 3 < n && s[i + 2] == 0x82 && s[i + 3] >= 0x60) {
+      std::memcpy(out, s[i + 3] == 0x60 ? kGivenName : kSurname, 4);
+      out += 4;
       i += 4;
-      grid += 4;
       continue;
     }
-    const std::uint8_t katakana = b == 0x82 && grid % 2 == 0 ? kKatakanaOf[second] : 0;
-    if (katakana != 0) {
-      dest.push_back(static_cast<char>(katakana));
-    } else {
-      dest.push_back(static_cast<char>(b));
-      dest.push_back(static_cast<char>(second));
-    }
+    const std::uint8_t katakana = kKatakanaOf[second];
+    const bool shorten = (b == 0x82) & (i % 2 == 0) & (katakana != 0);
+    out[0] = static_cast<char>(Select(shorten, katakana, b));
+    out[1] = static_cast<char>(second);
+    out += 2 - static_cast<int>(shorten);
     i += 2;
-    grid += 2;
   }
+  dest.resize(had + static_cast<std::size_t>(out - first));
 }
 
 }  // namespace quolvex
