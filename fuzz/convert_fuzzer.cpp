@@ -56,9 +56,9 @@ void CheckSuccess(std::string_view bytes, const ConversionResult& r) {
   std::string masked = r.script;
   for (const quolvex::JumpEntry& jump : c.adr.jumps()) {
     const std::size_t at = jump.dstJumpAdr;
-    Require(at + kDigits < unpatched.size() &&
-                unpatched.compare(at, kDigits + 1, "xxxxxxxx\n") == 0,
-            "a recorded jump has no placeholder in the output", r);
+    Require(
+        at + kDigits < unpatched.size() && unpatched.compare(at, kDigits + 1, "xxxxxxxx\n") == 0,
+        "a recorded jump has no placeholder in the output", r);
     long expected = -1;
     for (const quolvex::AdrEntry& entry : c.adr.entries()) {
       if (entry.srcAdr == jump.srcJumpAdr) {
@@ -114,7 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     case quolvex::kAssertionFailed:
       Require(r.stdoutText == kBanner, "an assertion stop printed more than the banner", r);
-      Require(StartsWith(r.stderrText, "Assertion failed: "), "an assertion stop reports nothing", r);
+      Require(StartsWith(r.stderrText, "Assertion failed: "), "an assertion stop reports nothing",
+              r);
       break;
     default:
       Violation("exit status other than 0, 1 and 3", r);
