@@ -16,22 +16,21 @@ void PendingLine::Arg::AppendTo(std::string& line) const {
   line.append(digits, result.ptr);
 }
 
+// Formats are short, so their literal characters are added one at a time:
+// cheaper than a call to append for every run between conversions.
 void PendingLine::Append(std::string_view format, const Arg* args, const Arg* argsEnd) {
   const Arg* arg = args;
-  std::size_t at = 0;
-  while (at < format.size()) {
-    const std::size_t percent = format.find('%', at);
-    if (percent == std::string_view::npos) {
-      line_.append(format.substr(at));
-      break;
+  for (std::size_t at = 0; at < format.size(); ++at) {
+    if (format[at] != '%') {
+      line_.push_back(format[at]);
+      continue;
     }
-    line_.append(format.substr(at, percent - at));
-    if (format[percent + 1] == '%') {
+    ++at;
+    if (at < format.size() && format[at] == '%') {
       line_.push_back('%');
     } else if (arg != argsEnd) {
       (arg++)->AppendTo(line_);
     }
-    at = percent + 2;
   }
   ApplyLineRewrites(line_);
 }
