@@ -46,15 +46,18 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-// The process's peak resident size in KiB since the last ResetPeakMemory.
-long PeakMemoryKiB() {
+// A size in KiB from /proc/self/status: "VmHWM:" the peak resident size
+// since the last ResetPeakMemory, "VmRSS:" the resident size now.
+long StatusKiB(const std::string& key) {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line)) {
-    if (line.compare(0, 6, "VmHWM:") == 0) return std::atol(line.c_str() + 6);
+    if (line.compare(0, key.size(), key) == 0) return std::atol(line.c_str() + key.size());
   }
   return -1;
 }
+
+long PeakMemoryKiB() { return StatusKiB("VmHWM:"); }
 
 void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
@@ -102,8 +105,10 @@ int InProcess() {
   std::vector<double> times;
   std::size_t outSize = 0;
   long peak = 0;
+  long before = 0;
   for (int run = 0; run < 5; ++run) {
     ResetPeakMemory();
+    before = StatusKiB("VmRSS:");
     const auto t0 = Clock::now();
     const quolvex::ConversionResult r = quolvex::ConvertScenario(mix.bytes, "mix.scn");
     times.push_back(Seconds(t0, Clock::now()));
@@ -118,8 +123,9 @@ int InProcess() {
   std::printf("  time %.1f ms  input %.1f MiB/s  %.2f M instructions/s  output %.1f MiB/s\n",
               best * 1e3, inMiB / best, static_cast<double>(mix.instructions) / best / 1e6,
               outMiB / best);
-  std::printf("  input %.1f MiB  output %.1f MiB  peak %.1f MiB (budget input+output+16 = %.1f)\n",
-              inMiB, outMiB, static_cast<double>(peak) / 1024.0, inMiB + outMiB + 16);
+  std::printf("  input %.1f MiB  output %.1f MiB  peak %.1f MiB, of which %.1f resident before the run"
+              " (the image and the bench)\n",
+              inMiB, outMiB, static_cast<double>(peak) / 1024.0, static_cast<double>(before) / 1024.0);
 
   const auto jumps = quolvex::bench::MakeJumpHeavy(kJumpHeavyInstructions, kJumpHeavyJumps, kSeed);
   if (!Check("jumps", jumps)) return 1;
