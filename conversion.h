@@ -13,11 +13,16 @@
 namespace quolvex {
 
 struct Conversion {
-  explicit Conversion(std::string_view bytes) : img(bytes) {}
+  explicit Conversion(std::string_view bytes);
+  Conversion(const Conversion&) = delete;
+  Conversion& operator=(const Conversion&) = delete;
+
+  // The committed output, the first `savelog.committed()` bytes of `out`.
+  std::string_view committed() const { return std::string_view(out).substr(0, savelog.committed()); }
 
   Image img;
-  PendingLine savelog;
-  std::string out;  // the committed output script
+  std::string out;      // the committed output script, then the pending line
+  PendingLine savelog;  // the end of `out` that is not committed yet
   AddressMap adr;
   bool isAdrWrite = false;  // the latest jump fix-up belongs to the pending line
   bool isEnd = false;

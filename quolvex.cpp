@@ -82,7 +82,7 @@ void D00(Conversion& c) {
 }
 
 void DecodeSub(Conversion& c) {
-  c.adr.SeenPushAdr(c.img.curpos, c.out.size());
+  c.adr.SeenPushAdr(c.img.curpos, c.savelog.committed());
   c.instrStart = c.img.curpos;
   c.cmd = c.img.ReadByte();
   const Handler handler = kOpcodeTable[c.cmd];
@@ -128,6 +128,8 @@ ConversionResult ConvertScenario(std::string_view image, std::string_view inputN
     result.stderrText = ErrorReport(inputName, c.instrStart, "out of memory");
     result.status = kRejected;
   }
+  // A stop loses the pending line of the instruction it stopped.
+  c.out.resize(c.savelog.committed());
   result.script = std::move(c.out);
   return result;
 }

@@ -42,9 +42,11 @@ void D73(Conversion& c) {
   DecodeForm(c, kForms);
 }
 
+// The text is converted straight behind the pending line, sparing a copy of
+// every message; with its line feed it is still one piece for the rewrites.
 void Dfe_ff(Conversion& c) {
-  ReadText(c, c.text);
-  SeenSaveLog(c, "%s\n", c.text);
+  AppendText(c, c.savelog.PieceBuffer());
+  SeenSaveLog(c, "\n");
 }
 
 }  // namespace quolvex

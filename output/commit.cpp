@@ -1,29 +1,24 @@
-// Committing and discarding the pending line.
+// Setting up a conversion's output, committing and discarding the pending line.
 #include <new>
 
 #include "conversion.h"
 
 namespace quolvex {
-namespace {
 
 // Most scenarios convert to about their own size: room for that much up
 // front spares the output the copies and fresh pages of growing step by
 // step. Pages that are never written cost nothing, and when the room cannot
 // be had the output simply grows as it goes.
-void ReserveOutput(Conversion& c) {
+Conversion::Conversion(std::string_view bytes) : img(bytes), savelog(out) {
   try {
-    c.out.reserve(static_cast<std::size_t>(c.img.size()));
+    out.reserve(bytes.size());
   } catch (const std::bad_alloc&) {
   }
 }
 
-}  // namespace
-
 void SeenSaveLogWrite(Conversion& c) {
-  if (c.out.empty()) ReserveOutput(c);
-  c.out.append(c.savelog.text());
-  c.savelog.Clear();
-  if (c.isAdrWrite) c.adr.CompleteLatestJump(c.out.size() - kJumpPlaceholder.size());
+  c.savelog.Commit();
+  if (c.isAdrWrite) c.adr.CompleteLatestJump(c.savelog.committed() - kJumpPlaceholder.size());
   c.isAdrWrite = false;
 }
 

@@ -2,11 +2,13 @@
 // whole pending line after every append.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace quolvex {
 
-// Replaces `line` by the first rewrite whose signature it begins with.
-void ApplyLineRewrites(std::string& line);
+// Replaces the line that starts at `start` in `buffer` (and runs to its end)
+// by the first rewrite whose signature the line begins with.
+void ApplyLineRewrites(std::string& buffer, std::size_t start);
 
 }  // namespace quolvex

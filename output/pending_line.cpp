@@ -6,15 +6,17 @@
 
 namespace quolvex {
 
-void PendingLine::Arg::AppendTo(std::string& line) const {
+void PendingLine::Arg::AppendTo(std::string& buffer) const {
   if (isText_) {
-    line.append(text_);
+    buffer.append(text_);
     return;
   }
   char digits[12];
   const auto result = std::to_chars(digits, digits + sizeof digits, number_);
-  line.append(digits, result.ptr);
+  buffer.append(digits, result.ptr);
 }
+
+void PendingLine::EndPiece() { ApplyLineRewrites(buffer_, committed_); }
 
 // Formats are short, so their literal characters are added one at a time:
 // cheaper than a call to append for every run between conversions.
@@ -22,17 +24,17 @@ void PendingLine::Append(std::string_view format, const Arg* args, const Arg* ar
   const Arg* arg = args;
   for (std::size_t at = 0; at < format.size(); ++at) {
     if (format[at] != '%') {
-      line_.push_back(format[at]);
+      buffer_.push_back(format[at]);
       continue;
     }
     ++at;
     if (at < format.size() && format[at] == '%') {
-      line_.push_back('%');
+      buffer_.push_back('%');
     } else if (arg != argsEnd) {
-      (arg++)->AppendTo(line_);
+      (arg++)->AppendTo(buffer_);
     }
   }
-  ApplyLineRewrites(line_);
+  EndPiece();
 }
 
 }  // namespace quolvex

@@ -1,6 +1,10 @@
 // The pending line: the output text of the instruction being decoded,
 // assembled piece by piece and later committed or discarded as a whole.
 // It has no capacity limit and no piece is ever cut.
+//
+// The line is kept at the end of the output buffer, behind the committed
+// text: committing it moves the mark between the two, discarding it cuts the
+// buffer back to the mark, and nothing is ever copied from one to the other.
 #pragma once
 
 #include <cstdint>
@@ -25,13 +29,18 @@ class PendingLine {
     Arg(std::string_view text) : text_(text), isText_(true) {}  // NOLINT
     Arg(const std::string& text) : text_(text), isText_(true) {}  // NOLINT
     Arg(const char* text) : text_(text), isText_(true) {}   // NOLINT
-    void AppendTo(std::string& line) const;
+    void AppendTo(std::string& buffer) const;
 
    private:
     std::int32_t number_ = 0;
     std::string_view text_;
     bool isText_ = false;
   };
+
+  // `buffer` holds the committed output; the line grows behind it.
+  explicit PendingLine(std::string& buffer) : buffer_(buffer), committed_(buffer.size()) {}
+  PendingLine(const PendingLine&) = delete;
+  PendingLine& operator=(const PendingLine&) = delete;
 
   // Formats one piece ("%d", "%s" and "%%" only), adds it to the line and
   // applies the line rewrites.
@@ -40,12 +49,22 @@ class PendingLine {
     Append(format, args.begin(), args.end());
   }
 
-  const std::string& text() const { return line_; }
-  bool empty() const { return line_.empty(); }
-  void Clear() { line_.clear(); }
+  // For a piece written straight behind the line (converted text): the
+  // buffer to append it to, and the rewrites once the piece is complete.
+  std::string& PieceBuffer() { return buffer_; }
+  void EndPiece();
+
+  std::string_view text() const { return std::string_view(buffer_).substr(committed_); }
+  bool empty() const { return buffer_.size() == committed_; }
+  void Clear() { buffer_.resize(committed_); }
+  // Makes the line part of the committed output.
+  void Commit() { committed_ = buffer_.size(); }
+  // The length of the committed output.
+  std::size_t committed() const { return committed_; }
 
  private:
-  std::string line_;
+  std::string& buffer_;
+  std::size_t committed_;
 };
 
 }  // namespace quolvex

@@ -113,7 +113,7 @@ void DecodeSkip(Conversion& c, std::string_view pSig) {
 // and committing that empty line would change nothing: the first matching
 // rule is the whole step.
 void FilterStep(Conversion& c) {
-  const std::string& line = c.savelog.text();
+  const std::string_view line = c.savelog.text();
   // Every signature begins with "jump1 " or "var ".
   if (!line.empty() && (line[0] == 'j' || line[0] == 'v')) {
     for (const FilterRule& rule : kFilterRules) {

@@ -34,7 +34,13 @@ constexpr std::array<std::uint8_t, 256> kKatakanaOf = [] {
   return table;
 }();
 
-constexpr bool IsLeadByte(std::uint8_t b) { return (b >= 0x80 && b <= 0x9F) || b >= 0xE0; }
+// 1 for a byte that leads a two-byte character, 0 for a single-byte one.
+constexpr std::array<std::uint8_t, 256> kLeadByte = [] {
+  std::array<std::uint8_t, 256> table{};
+  for (int b = 0x80; b <= 0x9F; ++b) table[b] = 1;
+  for (int b = 0xE0; b <= 0xFF; ++b) table[b] = 1;
+  return table;
+}();
 
 // `a` if `pick`, else `b`, computed without a branch.
 constexpr std::uint8_t Select(bool pick, std::uint8_t a, std::uint8_t b) {
@@ -53,9 +59,10 @@ constexpr char kSurname[] = "\x91\x8A\x91\xF2";
 // position has the same parity.
 //
 // The result is never longer than the source, so it is written straight into
-// room for the whole source and cut to length at the end. Whether a
-// character is a hiragana on the grid is too random to branch on: both of
-// its bytes are written and the write position moves by one or two.
+// room for the whole source and cut to length at the end. Single-byte
+// characters, two-byte characters and hiragana on the grid follow one
+// another too randomly to branch on: every step writes two bytes and moves
+// the read and write positions by what the character really took.
 void strcpy_avg(std::string& dest, std::string_view source) {
   const auto* s = reinterpret_cast<const std::uint8_t*>(source.data());
   const std::size_t n = source.size();
@@ -65,31 +72,35 @@ void strcpy_avg(std::string& dest, std::string_view source) {
   char* out = first;
   std::size_t i = 0;
   if (n >= 4 && s[0] == 0x81 && s[1] == 0x79 && s[2] == 0x81 && s[3] == 0x7A) i = 4;
-  while (i < n) {
+  while (i + 1 < n) {
     const std::uint8_t b = s[i];
-    if (!IsLeadByte(b)) {
-      *out++ = static_cast<char>(b);
-      ++i;
-      continue;
-    }
-    if (i + 1 == n) {  // a lone lead byte before the terminator
-      *out++ = static_cast<char>(b);
-      break;
-    }
     const std::uint8_t second = s[i + 1];
-    if ((b == 0x81) & (second == 0x96) && i + 3 < n && s[i + 2] == 0x82 && s[i + 3] >= 0x60) {
-      std::memcpy(out, s[i + 3] == 0x60 ? kGivenName : kSurname, 4);
-      out += 4;
-      i += 4;
+    if ((b == 0x81) & (second == 0x96)) {  // the asterisk of a name placeholder
+      if (i + 3 < n && s[i + 2] == 0x82 && s[i + 3] >= 0x60) {
+        std::memcpy(out, s[i + 3] == 0x60 ? kGivenName : kSurname, 4);
+        out += 4;
+        i += 4;
+      } else {
+        out[0] = '\x81';
+        out[1] = '\x96';
+        out += 2;
+        i += 2;
+      }
       continue;
     }
+    const unsigned lead = kLeadByte[b];
     const std::uint8_t katakana = kKatakanaOf[second];
     const bool shorten = (b == 0x82) & (i % 2 == 0) & (katakana != 0);
+    // For a single-byte character the second byte written is overwritten by
+    // the next step, or cut off at the end; it stays within the room.
     out[0] = static_cast<char>(Select(shorten, katakana, b));
     out[1] = static_cast<char>(second);
-    out += 2 - static_cast<int>(shorten);
-    i += 2;
+    out += 1 + lead - static_cast<unsigned>(shorten);
+    i += 1 + lead;
   }
+  // The last byte alone: a single-byte character, or a lead byte whose
+  // character the terminator cuts short; either is copied as it is.
+  if (i < n) *out++ = static_cast<char>(s[i]);
   dest.resize(had + static_cast<std::size_t>(out - first));
 }
 

@@ -30,14 +30,18 @@ void AppendReference(Conversion& c, std::string& text) {
 
 }  // namespace
 
-void ReadText(Conversion& c, std::string& text) {
-  text.clear();
+void AppendText(Conversion& c, std::string& text) {
   if (c.img.Peek() == kReferenceForm) {
     c.img.ReadByte();
     AppendReference(c, text);
     return;
   }
   strcpy_avg(text, c.img.ReadCString());
+}
+
+void ReadText(Conversion& c, std::string& text) {
+  text.clear();
+  AppendText(c, text);
 }
 
 void ReadFormattedText(Conversion& c, std::string& text) {

@@ -12,6 +12,10 @@ namespace quolvex {
 // literal. Replaces `text` with the converted text.
 void ReadText(Conversion& c, std::string& text);
 
+// The same, appending the converted text to `text` instead. A variable
+// reference's marker still reaches the pending line before the text.
+void AppendText(Conversion& c, std::string& text);
+
 // A sequence of items ended by the item code 0x00. Replaces `text` with the
 // concatenation of the converted pieces.
 void ReadFormattedText(Conversion& c, std::string& text);

@@ -16,13 +16,15 @@ TEST(SignatureTest, ComparesTheLinesBeginning) {
 }
 
 TEST(PendingLine, FormatsNumbersTextsAndPercent) {
-  PendingLine line;
+  std::string out;
+  PendingLine line(out);
   line.Append("%d|%s|%%|%d", {-2147483647 - 1, "t\xff", 0});
   EXPECT_EQ(line.text(), "-2147483648|t\xff|%|0");
 }
 
 TEST(PendingLine, PiecesAreNeverCut) {
-  PendingLine line;
+  std::string out;
+  PendingLine line(out);
   const std::string text(5000, 'x');
   line.Append("%s\n", {text});
   EXPECT_EQ(line.text(), text + "\n");
@@ -48,10 +50,26 @@ TEST(LineRewrites, FireOnTheLineBeginningAfterEveryAppend) {
       {"any line that begins so", {"img1 \"?\"", " more"}, "@\n more"},
   };
   for (const RewriteCase& k : cases) {
-    PendingLine line;
+    // The line stands behind committed output that the rewrites never touch.
+    std::string out = "img2 \"DAYS\"\n";
+    PendingLine line(out);
     for (const char* piece : k.pieces) line.Append(piece, {});
     EXPECT_EQ(line.text(), k.line) << k.name;
+    EXPECT_EQ(out, std::string("img2 \"DAYS\"\n") + k.line) << k.name;
   }
+}
+
+TEST(PendingLine, CommitKeepsAndClearDropsTheLine) {
+  std::string out;
+  PendingLine line(out);
+  line.Append("a%d\n", {1});
+  line.Commit();
+  line.Append("b\n", {});
+  EXPECT_EQ(line.text(), "b\n");
+  line.Clear();
+  EXPECT_TRUE(line.empty());
+  EXPECT_EQ(out, "a1\n");
+  EXPECT_EQ(line.committed(), 3u);
 }
 
 TEST(Commit, MarkerOnlyLineContinuesOnTheNextLine) {
