@@ -8,17 +8,28 @@
 namespace quolvex {
 
 AddressMap::AddressMap() {
-  adr_.reserve(MAX_ADR_BUF_NUM);
+  // A block per entry is the worst case: distances that never fit.
+  blocks_.reserve(MAX_ADR_BUF_NUM);
+  deltas_.reserve(MAX_ADR_BUF_NUM);
   jumps_.reserve(MAX_JUMP_BUF_NUM);
 }
 
 void AddressMap::SeenPushAdr(std::int32_t srcAdr, std::size_t dstAdr) {
-  QUOLVEX_ASSERT(adr_.size() < static_cast<std::size_t>(MAX_ADR_BUF_NUM),
+  QUOLVEX_ASSERT(deltas_.size() < static_cast<std::size_t>(MAX_ADR_BUF_NUM),
                  "adrCnt < MAX_ADR_BUF_NUM");
   // An offset past 32 bits can never be patched; saturating keeps it too big.
   const auto dst = static_cast<std::uint32_t>(
       std::min<std::size_t>(dstAdr, std::numeric_limits<std::uint32_t>::max()));
-  adr_.push_back({srcAdr, dst});
+  // Start offsets rise and output offsets never fall, so both distances
+  // from the block's first entry are non-negative.
+  if (blocks_.empty() || deltas_.size() - blocks_.back().firstEntry == kBlockEntries ||
+      std::int64_t{srcAdr} - blocks_.back().srcAdr > kMaxDistance ||
+      std::int64_t{dst} - blocks_.back().dstAdr > kMaxDistance) {
+    blocks_.push_back({srcAdr, dst, static_cast<std::uint32_t>(deltas_.size())});
+  }
+  const Block& block = blocks_.back();
+  deltas_.push_back({static_cast<std::uint16_t>(srcAdr - block.srcAdr),
+                     static_cast<std::uint16_t>(dst - block.dstAdr)});
 }
 
 void AddressMap::SeenPushAdrJump(std::int32_t target) {
@@ -27,14 +38,40 @@ void AddressMap::SeenPushAdrJump(std::int32_t target) {
   jumps_.push_back({target, 0});
 }
 
+bool AddressMap::Find(std::int32_t srcAdr, std::uint32_t& dstAdr) const {
+  // The last block that starts at or before the target holds it, if any.
+  auto block = std::upper_bound(
+      blocks_.begin(), blocks_.end(), srcAdr,
+      [](std::int32_t target, const Block& b) { return target < b.srcAdr; });
+  if (block == blocks_.begin()) return false;
+  --block;
+  const std::size_t last = block + 1 == blocks_.end() ? deltas_.size() : (block + 1)->firstEntry;
+  const std::int64_t distance = std::int64_t{srcAdr} - block->srcAdr;
+  for (std::size_t k = block->firstEntry; k < last; ++k) {
+    if (deltas_[k].src == distance) {
+      dstAdr = block->dstAdr + deltas_[k].dst;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<AdrEntry> AddressMap::entries() const {
+  std::vector<AdrEntry> all;
+  all.reserve(deltas_.size());
+  for (std::size_t b = 0; b < blocks_.size(); ++b) {
+    const std::size_t last = b + 1 == blocks_.size() ? deltas_.size() : blocks_[b + 1].firstEntry;
+    for (std::size_t k = blocks_[b].firstEntry; k < last; ++k) {
+      all.push_back({blocks_[b].srcAdr + deltas_[k].src, blocks_[b].dstAdr + deltas_[k].dst});
+    }
+  }
+  return all;
+}
+
 void AddressMap::SeenCalcAdr(std::string& out) const {
   for (const JumpEntry& jump : jumps_) {
-    // Start offsets rise strictly, so a binary search finds the one match.
-    const auto found = std::lower_bound(
-        adr_.begin(), adr_.end(), jump.srcJumpAdr,
-        [](const AdrEntry& entry, std::int32_t target) { return entry.srcAdr < target; });
-    QUOLVEX_ASSERT(found != adr_.end() && found->srcAdr == jump.srcJumpAdr, "j < adrCnt");
-    std::uint32_t offset = found->dstAdr;
+    std::uint32_t offset = 0;
+    QUOLVEX_ASSERT(Find(jump.srcJumpAdr, offset), "j < adrCnt");
     QUOLVEX_ASSERT(offset <= kMaxPatchedOffset, "dstAdr <= 99999999");
     for (int digit = 7; digit >= 0; --digit) {
       out[jump.dstJumpAdr + static_cast<std::size_t>(digit)] = static_cast<char>('0' + offset % 10);

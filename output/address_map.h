@@ -29,9 +29,15 @@ struct JumpEntry {
   std::size_t dstJumpAdr;   // output offset of the first 'x'; 0 until committed
 };
 
+// The address map is stored compactly: entries are grouped in blocks that
+// hold their first entry's offsets in full and, for every entry, its two
+// offsets as 16-bit distances from those. A block ends after 64 entries, or
+// early when a distance would not fit. That is about four bytes an entry
+// instead of eight, and a lookup is a binary search over the blocks and a
+// short scan of one.
 class AddressMap {
  public:
-  // Reserves both tables at full capacity. The pages are not touched, so a
+  // Reserves every table at full capacity. The pages are not touched, so a
   // small scenario stays small in memory.
   AddressMap();
 
@@ -43,13 +49,31 @@ class AddressMap {
   // Overwrites every placeholder in `out` with its target's output offset.
   void SeenCalcAdr(std::string& out) const;
 
-  std::int32_t adrCnt() const { return static_cast<std::int32_t>(adr_.size()); }
+  std::int32_t adrCnt() const { return static_cast<std::int32_t>(deltas_.size()); }
   std::int32_t jumpCnt() const { return static_cast<std::int32_t>(jumps_.size()); }
-  const std::vector<AdrEntry>& entries() const { return adr_; }
+  // Every entry in decode order, spelled out.
+  std::vector<AdrEntry> entries() const;
   const std::vector<JumpEntry>& jumps() const { return jumps_; }
 
  private:
-  std::vector<AdrEntry> adr_;
+  static constexpr std::size_t kBlockEntries = 64;
+  static constexpr std::int64_t kMaxDistance = 0xFFFF;
+
+  struct Block {
+    std::int32_t srcAdr;
+    std::uint32_t dstAdr;
+    std::uint32_t firstEntry;
+  };
+  struct Distances {
+    std::uint16_t src;
+    std::uint16_t dst;
+  };
+
+  // The output offset of the entry whose start offset is `srcAdr`, if any.
+  bool Find(std::int32_t srcAdr, std::uint32_t& dstAdr) const;
+
+  std::vector<Block> blocks_;
+  std::vector<Distances> deltas_;
   std::vector<JumpEntry> jumps_;
 };
 

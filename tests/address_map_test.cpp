@@ -1,6 +1,9 @@
 // The address map and the jump fix-up pass.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <vector>
+
 #include "tests/scenario_builder.h"
 
 namespace quolvex::testing {
@@ -114,6 +117,43 @@ TEST(FixUp, OffsetsBeyondEightDigitsAreAnAssertion) {
   EXPECT_EQ(r.status, kAssertionFailed);
   EXPECT_EQ(r.script.substr(0, 15), "jump3 xxxxxxxx\n");
   EXPECT_EQ(r.script.size(), 15u + 10000u * 10000u + 4u);
+}
+
+TEST(AddressMap, EveryInstructionStartIsFoundWhateverItsSize) {
+  // Short and very long instructions, so that the offsets between entries
+  // range from one byte to far beyond 16 bits, and a jump to each start.
+  Scenario s;
+  std::vector<std::int32_t> starts;
+  std::vector<std::size_t> lines;
+  std::size_t output = 0;
+  for (int k = 0; k < 300; ++k) {
+    const std::size_t length = k % 97 == 5 ? 70000 + 1000 * k : k % 7;
+    starts.push_back(s.Here());
+    lines.push_back(output);
+    if (k % 3 == 0) {
+      s.Bytes({0x31, 0x02});  // writes nothing: maps to the next line
+    } else {
+      s.Byte(0xfe).Str(std::string(length, 'a'));
+      output += length + 1;
+    }
+  }
+  std::string expected;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const std::size_t line = k % 3 == 0 ? (k + 1 < lines.size() ? lines[k + 1] : output) : lines[k];
+    char digits[9];
+    std::snprintf(digits, sizeof digits, "%08zu", line);
+    expected += std::string("jump3 ") + digits + "\n";
+  }
+  const std::string before = Convert(Scenario(s).Byte(0x00)).script;
+  for (std::int32_t start : starts) s.Byte(0x1c).Int32(start);
+  const ConversionResult r = Convert(Scenario(s).Byte(0x00));
+  ASSERT_EQ(r.status, kSuccess) << r.stderrText;
+  EXPECT_EQ(r.script, before.substr(0, output) + expected + "end\n");
+  // One past each start is never an instruction start.
+  for (std::int32_t start : {starts[6], starts[101], starts[299]}) {
+    Scenario miss = s;
+    EXPECT_EQ(Convert(miss.Byte(0x1c).Int32(start + 1).Byte(0x00)).status, kAssertionFailed);
+  }
 }
 
 TEST(AddressMap, TenMillionInstructionsFitAndOneMoreIsAnAssertion) {
