@@ -42,9 +42,9 @@ constexpr std::array<std::uint8_t, 256> kLeadByte = [] {
   return table;
 }();
 
-// `a` if `pick`, else `b`, computed without a branch.
-constexpr std::uint8_t Select(bool pick, std::uint8_t a, std::uint8_t b) {
-  return static_cast<std::uint8_t>(b ^ ((a ^ b) & -static_cast<unsigned>(pick)));
+// `a` if `pick` is 1, `b` if it is 0, computed without a branch.
+constexpr std::uint8_t Select(unsigned pick, std::uint8_t a, std::uint8_t b) {
+  return static_cast<std::uint8_t>(b ^ ((a ^ b) & (0u - pick)));
 }
 
 constexpr char kGivenName[] = "\x97\x53\x88\xEA";
@@ -75,7 +75,7 @@ void strcpy_avg(std::string& dest, std::string_view source) {
   while (i + 1 < n) {
     const std::uint8_t b = s[i];
     const std::uint8_t second = s[i + 1];
-    if ((b == 0x81) & (second == 0x96)) {  // the asterisk of a name placeholder
+    if (b == 0x81 && second == 0x96) {  // the asterisk of a name placeholder
       if (i + 3 < n && s[i + 2] == 0x82 && s[i + 3] >= 0x60) {
         std::memcpy(out, s[i + 3] == 0x60 ? kGivenName : kSurname, 4);
         out += 4;
@@ -90,12 +90,13 @@ void strcpy_avg(std::string& dest, std::string_view source) {
     }
     const unsigned lead = kLeadByte[b];
     const std::uint8_t katakana = kKatakanaOf[second];
-    const bool shorten = (b == 0x82) & (i % 2 == 0) & (katakana != 0);
+    const unsigned shorten = static_cast<unsigned>(b == 0x82) & static_cast<unsigned>(i % 2 == 0) &
+                             static_cast<unsigned>(katakana != 0);
     // For a single-byte character the second byte written is overwritten by
     // the next step, or cut off at the end; it stays within the room.
     out[0] = static_cast<char>(Select(shorten, katakana, b));
     out[1] = static_cast<char>(second);
-    out += 1 + lead - static_cast<unsigned>(shorten);
+    out += 1 + lead - shorten;
     i += 1 + lead;
   }
   // The last byte alone: a single-byte character, or a lead byte whose
