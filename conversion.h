@@ -23,7 +23,7 @@ struct Conversion {
   Image img;
   std::string out;      // the committed output script, then the pending line
   PendingLine savelog;  // the end of `out` that is not committed yet
-  AddressMap adr;
+  AddressMap adr{img.size()};
   bool isAdrWrite = false;  // the latest jump fix-up belongs to the pending line
   bool isEnd = false;
   std::uint8_t cmd = 0;

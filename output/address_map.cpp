@@ -7,9 +7,14 @@
 
 namespace quolvex {
 
-AddressMap::AddressMap() {
-  // A block per entry is the worst case: distances that never fit.
-  blocks_.reserve(MAX_ADR_BUF_NUM);
+AddressMap::AddressMap(std::int64_t imageSize) {
+  // Full blocks, plus a block cut short wherever an instruction moves the
+  // image or the output offset by 64 KiB or more: the image allows that
+  // imageSize / 64 Ki times, the output (at most about 255 bytes for every
+  // byte read, from an image list that repeats a long name) fewer than
+  // imageSize / 256 times.
+  const std::int64_t shortBlocks = imageSize / 128 + 2;
+  blocks_.reserve(static_cast<std::size_t>(MAX_ADR_BUF_NUM / kBlockEntries + shortBlocks));
   deltas_.reserve(MAX_ADR_BUF_NUM);
   jumps_.reserve(MAX_JUMP_BUF_NUM);
 }

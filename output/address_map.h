@@ -37,9 +37,9 @@ struct JumpEntry {
 // short scan of one.
 class AddressMap {
  public:
-  // Reserves every table at full capacity. The pages are not touched, so a
-  // small scenario stays small in memory.
-  AddressMap();
+  // Reserves every table at full capacity for a scenario of `imageSize`
+  // bytes. The pages are not touched, so a small scenario stays small.
+  explicit AddressMap(std::int64_t imageSize);
 
   void SeenPushAdr(std::int32_t srcAdr, std::size_t dstAdr);
   void SeenPushAdrJump(std::int32_t target);
