@@ -3,7 +3,9 @@
 
 Each seed is a complete scenario (header, instructions, end instruction) that
 exercises one family of instructions or one filter sequence, so that the
-fuzzer starts from inputs that get deep into the decoder. Run from anywhere:
+fuzzer starts from inputs that get deep into the decoder. The files named
+found-* beside them are small inputs that fuzzing found to reach code the
+seeds do not; this script leaves them alone. Run from anywhere:
 
     python3 fuzz/make_corpus.py
 """
