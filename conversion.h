@@ -18,7 +18,9 @@ struct Conversion {
   Conversion& operator=(const Conversion&) = delete;
 
   // The committed output, the first `savelog.committed()` bytes of `out`.
-  std::string_view committed() const { return std::string_view(out).substr(0, savelog.committed()); }
+  std::string_view committed() const {
+    return std::string_view(out).substr(0, savelog.committed());
+  }
 
   Image img;
   std::string out;      // the committed output script, then the pending line

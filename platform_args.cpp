@@ -8,8 +8,8 @@
 #define NOMINMAX
 #endif
 #include <io.h>
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 #endif
 
 namespace quolvex {
@@ -31,7 +31,8 @@ std::string Utf8FromWide(const wchar_t* wide) {
 bool WideFromUtf8(std::string_view text, std::wstring& wide) {
   if (text.empty()) return true;
   const int size = static_cast<int>(text.size());
-  const int chars = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
+  const int chars =
+      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
   if (chars <= 0) return false;
   wide.resize(static_cast<std::size_t>(chars));
   MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, &wide[0], chars);
@@ -81,7 +82,9 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) {
   return std::vector<std::string>(argv, argv + argc);
 }
 
-std::filesystem::path PathFromArgument(const std::string& utf8) { return std::filesystem::path(utf8); }
+std::filesystem::path PathFromArgument(const std::string& utf8) {
+  return std::filesystem::path(utf8);
+}
 
 void WriteText(std::FILE* stream, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stream);

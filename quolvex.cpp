@@ -66,7 +66,8 @@ std::int32_t CodeStart(const Image& img) {
   return start;
 }
 
-std::string ErrorReport(std::string_view inputName, std::int32_t offset, const std::string& reason) {
+std::string ErrorReport(std::string_view inputName, std::int32_t offset,
+                        const std::string& reason) {
   char where[32];
   std::snprintf(where, sizeof where, ": error at offset 0x%06x: ", static_cast<unsigned>(offset));
   std::string report = "quolvex: ";

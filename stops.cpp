@@ -6,8 +6,6 @@ namespace quolvex {
 
 void Error(std::string reason) { throw ErrorStop{std::move(reason)}; }
 
-void Assertion(const char* expression, int line) {
-  throw AssertionStop{expression, line};
-}
+void Assertion(const char* expression, int line) { throw AssertionStop{expression, line}; }
 
 }  // namespace quolvex

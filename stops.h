@@ -24,7 +24,7 @@ struct AssertionStop {
 }  // namespace quolvex
 
 // Always compiled in, whatever NDEBUG says.
-#define QUOLVEX_ASSERT(condition, expression)              \
-  do {                                                     \
+#define QUOLVEX_ASSERT(condition, expression)                     \
+  do {                                                            \
     if (!(condition)) ::quolvex::Assertion(expression, __LINE__); \
   } while (false)

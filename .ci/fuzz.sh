@@ -44,6 +44,7 @@ artifacts="$build/ci-artifacts"
 rm -rf "$corpus" "$artifacts"
 mkdir -p "$corpus" "$artifacts"
 cp fuzz/corpus/* "$corpus/"
+cp samples/demo.txt "$corpus/sample-demo"
 
 # Every conversion reserves a large address map; these settings make the
 # sanitizer's shadow bookkeeping for it cheaper without weakening any check.

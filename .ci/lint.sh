@@ -19,5 +19,5 @@ build=build-tidy
 cmake -S . -B "$build" -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DQUOLVEX_TESTS=OFF >/dev/null
 cmake --build "$build" >/dev/null
 mapfile -t core < <(git ls-files '*.cpp' | grep -v -E '^(tests|fuzz|bench)/')
-clang-tidy -p "$build" --quiet --warnings-as-errors='*' "${core[@]}"
+clang-tidy -p "$build" --quiet --warnings-as-errors='*' "${core[@]}" 2> >(grep -v 'warnings generated' >&2)
 echo "lint: clang-format and clang-tidy clean (${#sources[@]} files formatted, ${#core[@]} checked)"

@@ -62,7 +62,8 @@ long PeakMemoryKiB() { return StatusKiB("VmHWM:"); }
 void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 int Generate(const std::string& dir) {
@@ -118,14 +119,15 @@ int InProcess() {
   const double best = *std::min_element(times.begin(), times.end());
   const double inMiB = static_cast<double>(mix.bytes.size()) / kMiB;
   const double outMiB = static_cast<double>(outSize) / kMiB;
-  std::printf("scenario 1, in-process ConvertScenario, best of %zu (median %.1f ms)\n", times.size(),
-              Median(times) * 1e3);
+  std::printf("scenario 1, in-process ConvertScenario, best of %zu (median %.1f ms)\n",
+              times.size(), Median(times) * 1e3);
   std::printf("  time %.1f ms  input %.1f MiB/s  %.2f M instructions/s  output %.1f MiB/s\n",
               best * 1e3, inMiB / best, static_cast<double>(mix.instructions) / best / 1e6,
               outMiB / best);
-  std::printf("  input %.1f MiB  output %.1f MiB  peak %.1f MiB, of which %.1f resident before the run"
-              " (the image and the bench)\n",
-              inMiB, outMiB, static_cast<double>(peak) / 1024.0, static_cast<double>(before) / 1024.0);
+  std::printf(
+      "  input %.1f MiB  output %.1f MiB  peak %.1f MiB, of which %.1f resident before the run"
+      " (the image and the bench)\n",
+      inMiB, outMiB, static_cast<double>(peak) / 1024.0, static_cast<double>(before) / 1024.0);
 
   const auto jumps = quolvex::bench::MakeJumpHeavy(kJumpHeavyInstructions, kJumpHeavyJumps, kSeed);
   if (!Check("jumps", jumps)) return 1;
@@ -196,7 +198,8 @@ Timing Summarise(const std::vector<RunResult>& runs) {
     sum += r.seconds;
     rss = std::max(rss, r.maxrssKiB);
   }
-  return {*std::min_element(t.begin(), t.end()), Median(t), sum / static_cast<double>(t.size()), rss};
+  return {*std::min_element(t.begin(), t.end()), Median(t), sum / static_cast<double>(t.size()),
+          rss};
 }
 
 // Runs the converter and the copy program on `name` in alternating batches

@@ -19,7 +19,9 @@ class Random {
   }
   // Uniform in [0, n).
   std::uint32_t Below(std::uint32_t n) { return static_cast<std::uint32_t>(Next() % n); }
-  std::uint32_t Between(std::uint32_t low, std::uint32_t high) { return low + Below(high - low + 1); }
+  std::uint32_t Between(std::uint32_t low, std::uint32_t high) {
+    return low + Below(high - low + 1);
+  }
   bool Percent(std::uint32_t p) { return Below(100) < p; }
 
  private:

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "quolvex.h"
 #include "stops.h"
@@ -51,16 +52,17 @@ void CheckSuccess(std::string_view bytes, const ConversionResult& r) {
   } catch (const quolvex::AssertionStop&) {
     Violation("a successful scenario ends in the assertion stop when decoded again", r);
   }
-  const std::string& unpatched = c.out;
+  const std::string_view unpatched = c.committed();
   Require(unpatched.size() == r.script.size(), "the fix-up pass changed the output's length", r);
   std::string masked = r.script;
+  const std::vector<quolvex::AdrEntry> entries = c.adr.entries();
   for (const quolvex::JumpEntry& jump : c.adr.jumps()) {
     const std::size_t at = jump.dstJumpAdr;
     Require(
         at + kDigits < unpatched.size() && unpatched.compare(at, kDigits + 1, "xxxxxxxx\n") == 0,
         "a recorded jump has no placeholder in the output", r);
     long expected = -1;
-    for (const quolvex::AdrEntry& entry : c.adr.entries()) {
+    for (const quolvex::AdrEntry& entry : entries) {
       if (entry.srcAdr == jump.srcJumpAdr) {
         expected = static_cast<long>(entry.dstAdr);
         break;
@@ -78,7 +80,6 @@ void CheckSuccess(std::string_view bytes, const ConversionResult& r) {
   // The loop stops right after the filter step of the end instruction it
   // decoded itself, so then the last decoded instruction is that end and its
   // line closes the output. Otherwise the end lay inside a filter sequence.
-  const auto& entries = c.adr.entries();
   Require(!entries.empty(), "a successful run decoded nothing", r);
   bool anyEnd = false;
   for (const quolvex::AdrEntry& entry : entries) {

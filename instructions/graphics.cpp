@@ -39,11 +39,11 @@ struct ItemKind {
 };
 
 constexpr ItemKind kItemKinds[] = {
-    {},                                                             // 0: none
-    {0, "%d \"%s\" ", "kn", "\"%s\" ", "n"},                        // 1
-    {1, "\"%s\" %d ", "nv", "\"%s\" ", "n"},                        // 2
-    {6, "%d \"%s\" ", "kn", "%d \"%s\" ", "kn"},                    // 3
-    {7, "%d \"%s\" %d ", "knv", "%d \"%s\" ", "kn"},                // 4
+    {},                                               // 0: none
+    {0, "%d \"%s\" ", "kn", "\"%s\" ", "n"},          // 1
+    {1, "\"%s\" %d ", "nv", "\"%s\" ", "n"},          // 2
+    {6, "%d \"%s\" ", "kn", "%d \"%s\" ", "kn"},      // 3
+    {7, "%d \"%s\" %d ", "knv", "%d \"%s\" ", "kn"},  // 4
 };
 
 // Reads one image item and appends its piece of an img3 or img4 line.

@@ -108,7 +108,8 @@ void D5b(Conversion& c) {
   if (c.subcmd != 0x01) NoSuchSubOpcode(c);
   while (c.img.Peek() != 0x00) {
     // A value that occupies no byte would leave the list without an end.
-    if (ValueLength(c.img.Peek()) == 0) Error("a list value of length 0 never reaches the list's end");
+    if (ValueLength(c.img.Peek()) == 0)
+      Error("a list value of length 0 never reaches the list's end");
     const std::int32_t x = ReadValue(c);
     SeenSaveLog(c, "v[%d] = %d\n", static_cast<std::int32_t>(k), x);
     ++k;
@@ -133,9 +134,9 @@ void D5c(Conversion& c) {
 
 void D60(Conversion& c) {
   static constexpr Form kForms[] = {
-      {0x02, "x", nullptr},  {0x03, "x", nullptr},  {0x04, "f", "title \"%s\"\n"},
+      {0x02, "x", nullptr},      {0x03, "x", nullptr},  {0x04, "f", "title \"%s\"\n"},
       {0x20, "", "Terminate\n"}, {0x30, "xx", nullptr}, {0x31, "xx", nullptr},
-      {0x35, "xx", nullptr}, {0x36, "xx", nullptr}, {0x37, "xx", nullptr},
+      {0x35, "xx", nullptr},     {0x36, "xx", nullptr}, {0x37, "xx", nullptr},
   };
   DecodeForm(c, kForms);
 }

@@ -45,9 +45,9 @@ void AddressMap::SeenPushAdrJump(std::int32_t target) {
 
 bool AddressMap::Find(std::int32_t srcAdr, std::uint32_t& dstAdr) const {
   // The last block that starts at or before the target holds it, if any.
-  auto block = std::upper_bound(
-      blocks_.begin(), blocks_.end(), srcAdr,
-      [](std::int32_t target, const Block& b) { return target < b.srcAdr; });
+  auto block =
+      std::upper_bound(blocks_.begin(), blocks_.end(), srcAdr,
+                       [](std::int32_t target, const Block& b) { return target < b.srcAdr; });
   if (block == blocks_.begin()) return false;
   --block;
   const std::size_t last = block + 1 == blocks_.end() ? deltas_.size() : (block + 1)->firstEntry;

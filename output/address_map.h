@@ -43,7 +43,9 @@ class AddressMap {
 
   void SeenPushAdr(std::int32_t srcAdr, std::size_t dstAdr);
   void SeenPushAdrJump(std::int32_t target);
-  void CompleteLatestJump(std::size_t placeholderOffset) { jumps_.back().dstJumpAdr = placeholderOffset; }
+  void CompleteLatestJump(std::size_t placeholderOffset) {
+    jumps_.back().dstJumpAdr = placeholderOffset;
+  }
   void DropLatestJump() { jumps_.pop_back(); }
 
   // Overwrites every placeholder in `out` with its target's output offset.

@@ -25,10 +25,10 @@ class PendingLine {
   class Arg {
    public:
     Arg() = default;
-    Arg(std::int32_t number) : number_(number) {}           // NOLINT: implicit by design
-    Arg(std::string_view text) : text_(text), isText_(true) {}  // NOLINT
+    Arg(std::int32_t number) : number_(number) {}                 // NOLINT: implicit by design
+    Arg(std::string_view text) : text_(text), isText_(true) {}    // NOLINT
     Arg(const std::string& text) : text_(text), isText_(true) {}  // NOLINT
-    Arg(const char* text) : text_(text), isText_(true) {}   // NOLINT
+    Arg(const char* text) : text_(text), isText_(true) {}         // NOLINT
     void AppendTo(std::string& buffer) const;
 
    private:

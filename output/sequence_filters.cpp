@@ -52,8 +52,8 @@ constexpr std::string_view kRule1995[] = {"jump1 ( == b 1995 n 1 )"};
 // The bit-equality rule: 6 instructions, none committed.
 constexpr std::string_view kBitEqualitySignature[] = {"jump1 ( == b"};
 constexpr SequenceStep kBitEqualitySteps[] = {
-    {Action::kSkip, 1, ""},     {Action::kSkip, 1, ""}, {Action::kSkip, 1, "jump"},
-    {Action::kSkip, 1, ""},     {Action::kSkip, 1, "jump"},
+    {Action::kSkip, 1, ""}, {Action::kSkip, 1, ""},     {Action::kSkip, 1, "jump"},
+    {Action::kSkip, 1, ""}, {Action::kSkip, 1, "jump"},
 };
 constexpr std::string_view kVariableSignatures[] = {"var = b", "var = v 0 n 0", "var = v 10",
                                                     "var = v 11"};

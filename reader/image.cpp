@@ -22,8 +22,8 @@ std::string_view Image::ReadCString() {
 std::int32_t Image::ReadInt(std::int64_t offset) const {
   if (offset < 0 || offset + 4 > size_) ShortRead();
   const std::uint8_t* p = data_ + offset;
-  const std::uint32_t word = p[0] | (p[1] << 8) | (p[2] << 16) |
-                             (static_cast<std::uint32_t>(p[3]) << 24);
+  const std::uint32_t word =
+      p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
   return static_cast<std::int32_t>(word);
 }
 

@@ -24,8 +24,8 @@ std::int32_t ReadValue(Conversion& c) {
 
 std::int32_t GetInt(Conversion& c) {
   const std::uint8_t* b = c.img.Take(4);
-  const std::uint32_t word = b[0] | (b[1] << 8) | (b[2] << 16) |
-                             (static_cast<std::uint32_t>(b[3]) << 24);
+  const std::uint32_t word =
+      b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
   return static_cast<std::int32_t>(word);
 }
 

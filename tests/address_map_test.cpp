@@ -15,16 +15,16 @@ std::string AssertionText(const char* expression) {
 
 TEST(FixUp, SameTargetSameDigitsAndTargetAtCodeStart) {
   Scenario s;
-  s.Byte(0xfe).Str("top");       // output offset 0
-  s.Byte(0x1c).Int32(0);         // jump3 to the code start
+  s.Byte(0xfe).Str("top");  // output offset 0
+  s.Byte(0x1c).Int32(0);    // jump3 to the code start
   s.Byte(0x1c).Int32(0);
   EXPECT_EQ(Convert(s.Byte(0x00)).script, "top\njump3 00000000\njump3 00000000\nend\n");
 }
 
 TEST(FixUp, TargetWhoseTextWasDroppedResolvesToTheNextText) {
   Scenario s;
-  s.Byte(0x1c).Int32(5);           // jump3 to the skipped instruction below
-  s.Bytes({0x31, 0x02});           // writes nothing
+  s.Byte(0x1c).Int32(5);               // jump3 to the skipped instruction below
+  s.Bytes({0x31, 0x02});               // writes nothing
   s.Bytes({0x3b}).Value(10).Value(1);  // "var = v 10 ..." is discarded by a filter
   s.Byte(0xfe).Str("after");
   s.Byte(0x00);

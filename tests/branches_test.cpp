@@ -16,19 +16,34 @@ TEST(Conditions, TranslateTokenByToken) {
   const ConditionCase cases[] = {
       {"flag against flag", Scenario().Bytes({'(', 0x38}).Value(1).Value(1997).Byte(')'),
        "jump1 ( != b 1 b 1997 ) "},
-      {"conjunction", Scenario().Bytes({'(', 0x3a}).Value(2).Value(0).Byte('&').Byte(0x36)
-           .Value(1998).Value(0).Byte(')'),
+      {"conjunction",
+       Scenario()
+           .Bytes({'(', 0x3a})
+           .Value(2)
+           .Value(0)
+           .Byte('&')
+           .Byte(0x36)
+           .Value(1998)
+           .Value(0)
+           .Byte(')'),
        "jump1 ( != v 2 n 0 and != b 1998 n 0 ) "},
-      {"nested groups", Scenario().Bytes({'(', '(', 0x36}).Value(1).Value(0).Bytes({')', 0x27, '(', 0x49})
-           .Value(2).Value(3).Bytes({')', ')'}),
+      {"nested groups",
+       Scenario()
+           .Bytes({'(', '(', 0x36})
+           .Value(1)
+           .Value(0)
+           .Bytes({')', 0x27, '(', 0x49})
+           .Value(2)
+           .Value(3)
+           .Bytes({')', ')'}),
        "jump1 ( ( != b 1 n 0 ) or ( == v 2 v 3 ) ) "},
       {"marker in front of the operator", Scenario().Bytes({'(', 0x3b}).Var(7).Value(3).Byte(')'),
        "jump1 (  vg[7] == v 0 n 3 ) "},
       {"no opening group ends at the first ')'", Scenario().Byte(0x37).Value(1).Value(1).Byte(')'),
        "jump1 == b 1 n 1 ) "},
       {"lone ')'", Scenario().Byte(')'), "jump1 ) "},
-      {"code without text reads its operands", Scenario().Bytes({'(', 0x3c}).Value(5).Value(6).Byte(')'),
-       "jump1 ( ) "},
+      {"code without text reads its operands",
+       Scenario().Bytes({'(', 0x3c}).Value(5).Value(6).Byte(')'), "jump1 ( ) "},
       {"0x42 prints as 0x41", Scenario().Bytes({'(', 0x42}).Value(4).Value(8).Byte(')'),
        "jump1 ( & v 4 n 8 ) "},
       {"0x50 prints as 0x4f", Scenario().Bytes({'(', 0x50}).Value(4).Value(8).Byte(')'),
@@ -50,9 +65,10 @@ TEST(Conditions, TranslateTokenByToken) {
 // Inside a second group, so that no sequence filter takes the line.
 TEST(Conditions, EveryComparisonCode) {
   // Codes 0x36 to 0x55 and their text; "" for the codes that print nothing.
-  const char* texts[] = {
-      "!= b", "== b", "!= b", "== b", "!= v", "== v", "", "", "", "", "", "& v", "& v", "^ v", "> v", "< v",
-      ">= v", "<= v", "!= v", "== v", "", "", "", "", "", "& v", "& v", "^ v", "> v", "< v", ">= v", "<= v"};
+  const char* texts[] = {"!= b", "== b", "!= b", "== b", "!= v", "== v", "",     "",
+                         "",     "",     "",     "& v",  "& v",  "^ v",  "> v",  "< v",
+                         ">= v", "<= v", "!= v", "== v", "",     "",     "",     "",
+                         "",     "& v",  "& v",  "^ v",  "> v",  "< v",  ">= v", "<= v"};
   for (int code = 0x36; code <= 0x55; ++code) {
     const std::string op = texts[code - 0x36];
     const char second = code == 0x38 || code == 0x39 ? 'b' : code >= 0x48 ? 'v' : 'n';
@@ -67,7 +83,14 @@ TEST(Conditions, EveryComparisonCode) {
 
 TEST(Conditions, StopsOnXAndAtTheEndOfTheImage) {
   Scenario withX;
-  withX.Byte(0x01).Bytes({0x15, '(', 0x37}).Value(1).Value(1).Byte('X').Byte(')').Int32(0).Byte(0x00);
+  withX.Byte(0x01)
+      .Bytes({0x15, '(', 0x37})
+      .Value(1)
+      .Value(1)
+      .Byte('X')
+      .Byte(')')
+      .Int32(0)
+      .Byte(0x00);
   ConversionResult r = Convert(withX);
   EXPECT_EQ(r.status, kRejected);
   EXPECT_EQ(r.script, "\\\n");

@@ -36,8 +36,8 @@ class Cli : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
-           ("quolvex-cli-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+           ("quolvex-cli-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -45,19 +45,19 @@ class Cli : public ::testing::Test {
 
   // Runs the binary in the test's folder; `args` is shell text.
   ProcessRun Quolvex(const std::string& args) {
-    const std::string command = "cd '" + dir_.string() + "' && '" QUOLVEX_BINARY "' " + args +
-                                " >stdout.txt 2>stderr.txt";
+    const std::string command =
+        "cd '" + dir_.string() + "' && '" QUOLVEX_BINARY "' " + args + " >stdout.txt 2>stderr.txt";
     const int raw = std::system(command.c_str());
     ProcessRun run{ReadFile(dir_ / "stdout.txt"), ReadFile(dir_ / "stderr.txt"),
-            WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
+                   WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
     fs::remove(dir_ / "stdout.txt");
     fs::remove(dir_ / "stderr.txt");
     return run;
   }
 
   std::size_t FileCount() const {
-    return static_cast<std::size_t>(std::distance(fs::recursive_directory_iterator(dir_),
-                                                  fs::recursive_directory_iterator()));
+    return static_cast<std::size_t>(
+        std::distance(fs::recursive_directory_iterator(dir_), fs::recursive_directory_iterator()));
   }
 
   fs::path dir_;
@@ -154,7 +154,8 @@ TEST_F(Cli, ErrorStopKeepsWhatWasCommitted) {
   const ProcessRun run = Quolvex("SEEN0001.TXT");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "quolvex ... SEEN0001.TXT\nError\n");
-  EXPECT_EQ(run.err, "quolvex: SEEN0001.TXT: error at offset 0x000069: no instruction has opcode 0x05\n");
+  EXPECT_EQ(run.err,
+            "quolvex: SEEN0001.TXT: error at offset 0x000069: no instruction has opcode 0x05\n");
   EXPECT_EQ(ReadFile(dir_ / "SEEN0001.dat"), "jump3 xxxxxxxx\n\\\n");
 }
 

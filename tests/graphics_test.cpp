@@ -73,10 +73,12 @@ TEST(Image, SingleImageForms) {
       {"img1", Scenario().Bytes({0x0b, 0x01}).Str("BG01").Value(5), "img1 \"BG01\" 5\n"},
       {"img1 by 03", Scenario().Bytes({0x0b, 0x03}).Str("BG01").Value(-5), "img1 \"BG01\" -5\n"},
       {"img1 by 05", Scenario().Bytes({0x0b, 0x05}).Str("BG01").Value(500), "img1 \"BG01\" 500\n"},
-      {"img1 marker first", Scenario().Bytes({0x0b, 0x01}).Str("BG01").Var(4), " vg[4] img1 \"BG01\" 0\n"},
+      {"img1 marker first", Scenario().Bytes({0x0b, 0x01}).Str("BG01").Var(4),
+       " vg[4] img1 \"BG01\" 0\n"},
       {"img1 name converted", Scenario().Bytes({0x0b, 0x01}).Raw("\x82\xA0\"x").Byte(0).Value(1),
        "img1 \"\xB1\"x\" 1\n"},
-      {"img1 name by reference", Scenario().Bytes({0x0b, 0x01, 0x40}).Var(3).Value(1), " vg[3] img1 \"s0\" 1\n"},
+      {"img1 name by reference", Scenario().Bytes({0x0b, 0x01, 0x40}).Var(3).Value(1),
+       " vg[3] img1 \"s0\" 1\n"},
       {"img5", img5, "img5 \"EV01\"\n"},
       {"img5 by 04", Values(Scenario().Bytes({0x0b, 0x04}).Str("E"), 15), "img5 \"E\"\n"},
       {"img5 markers", img5Markers, " vg[1]  vg[2] img5 \"EV01\"\n"},
@@ -94,10 +96,12 @@ TEST(Image, RewritesOfSingleImageLines) {
   const Case cases[] = {
       {"DAYS", Scenario().Bytes({0x0b, 0x10}).Str("DAYS").Value(1), "calendar\n"},
       {"DAYSX", Scenario().Bytes({0x0b, 0x10}).Str("DAYSX").Value(1), "img2 \"DAYSX\"\n"},
-      {"DAYS behind a marker", Scenario().Bytes({0x0b, 0x10}).Str("DAYS").Var(1), " vg[1] img2 \"DAYS\"\n"},
+      {"DAYS behind a marker", Scenario().Bytes({0x0b, 0x10}).Str("DAYS").Var(1),
+       " vg[1] img2 \"DAYS\"\n"},
       {"?", Scenario().Bytes({0x0b, 0x01}).Str("?").Value(12), "@\n"},
       {"? by 05", Scenario().Bytes({0x0b, 0x05}).Str("?").Value(0), "@\n"},
-      {"? behind a marker", Scenario().Bytes({0x0b, 0x01}).Str("?").Var(2), " vg[2] img1 \"?\" 0\n"},
+      {"? behind a marker", Scenario().Bytes({0x0b, 0x01}).Str("?").Var(2),
+       " vg[2] img1 \"?\" 0\n"},
       {"?? is not ?", Scenario().Bytes({0x0b, 0x01}).Str("??").Value(1), "img1 \"??\" 1\n"},
   };
   ExpectScripts(cases);
@@ -106,13 +110,13 @@ TEST(Image, RewritesOfSingleImageLines) {
 TEST(Image, Img3ItemKindsAndRepeatedNames) {
   Scenario kinds;
   kinds.Bytes({0x0b, 0x22, 6}).Str("HD").Value(0);
-  kinds.Byte(1).Str("");                       // prints the header's name
-  kinds.Byte(2).Str("A").Value(7);             // name, then its value
-  kinds.Byte(3).Str("");                       // repeats A
+  kinds.Byte(1).Str("");            // prints the header's name
+  kinds.Byte(2).Str("A").Value(7);  // name, then its value
+  kinds.Byte(3).Str("");            // repeats A
   Values(kinds, 6);
   kinds.Byte(4).Str("B");
-  Values(kinds, 6).Value(42);                  // prints the seventh
-  kinds.Byte(2).Str("").Value(-3);             // repeats B
+  Values(kinds, 6).Value(42);                     // prints the seventh
+  kinds.Byte(2).Str("").Value(-3);                // repeats B
   kinds.Byte(1).Raw("\x81\x79\x81\x7A").Byte(0);  // converts to nothing: repeats B
   Scenario markers;
   markers.Bytes({0x0b, 0x22, 2, 0x40}).Var(1).Var(2);  // header text and value
@@ -145,7 +149,8 @@ TEST(Image, Img4ItemKindsAndRepeatedNames) {
   const Case cases[] = {
       {"count 0", Scenario().Bytes({0x0b, 0x24, 0}).Value(1).Value(26), "img4 0 26 \n"},
       {"every kind", kinds, "img4 4 9 \"N1\" \"N1\" 3 \"N3\" 4 \"N3\" \n"},
-      {"markers where they are read", markers, " vg[1]  vg[2] img4 2 0  vg[3] \"A\"  vg[4] 3 \"B\" \n"},
+      {"markers where they are read", markers,
+       " vg[1]  vg[2] img4 2 0  vg[3] \"A\"  vg[4] 3 \"B\" \n"},
       {"count 255 prints as 255",
        [] {
          Scenario s;
@@ -188,21 +193,39 @@ TEST(Image, Img4Rewrites) {
   const Case cases[] = {
       // The item's piece turns the line into an img1 line; the closing line
       // feed lands after it.
-      {"FGMI18", fgmi18(Scenario().Bytes({0x0b, 0x24, 1}).Value(0).Value(26)), "img1 \"FGMI18\" 26 \n\n"},
+      {"FGMI18", fgmi18(Scenario().Bytes({0x0b, 0x24, 1}).Value(0).Value(26)),
+       "img1 \"FGMI18\" 26 \n\n"},
       {"FGMI18 behind a header marker", fgmi18(Scenario().Bytes({0x0b, 0x24, 1}).Var(1).Value(26)),
        " vg[1] img4 1 26 4 \"FGMI18\" \n"},
       {"FGMI18 behind an item marker", itemMarker, "img4 1 26  vg[2] 4 \"FGMI18\" \n"},
-      {"FGMI18 of kind 3", [] {
+      {"FGMI18 of kind 3",
+       [] {
          Scenario s;
          s.Bytes({0x0b, 0x24, 1}).Value(0).Value(26).Byte(3).Str("FGMI18");
          return Values(s, 6);
-       }(), "img4 1 26 3 \"FGMI18\" \n"},
+       }(),
+       "img4 1 26 3 \"FGMI18\" \n"},
       {"count 10", count10, count10Line + "\n"},
       {"CGYK00 and CGAY22AN from their own pieces",
-       Scenario().Bytes({0x0b, 0x24, 2}).Value(0).Value(60).Byte(1).Str("CGYK00").Byte(2).Str("CGAY22AN").Value(1),
+       Scenario()
+           .Bytes({0x0b, 0x24, 2})
+           .Value(0)
+           .Value(60)
+           .Byte(1)
+           .Str("CGYK00")
+           .Byte(2)
+           .Str("CGAY22AN")
+           .Value(1),
        "img4 2 60 \"CGYK00\" \"CGAY22AN\" \n"},
       {"a name that carries row 2's signature",
-       Scenario().Bytes({0x0b, 0x24, 2}).Value(0).Value(60).Byte(1).Str("CGYK00\" 1 \"CGAY22AN").Byte(1).Str("Z"),
+       Scenario()
+           .Bytes({0x0b, 0x24, 2})
+           .Value(0)
+           .Value(60)
+           .Byte(1)
+           .Str("CGYK00\" 1 \"CGAY22AN")
+           .Byte(1)
+           .Str("Z"),
        "img4 2 60 \"CGYK00\" \"CGAY22AN\" \n\"Z\" \n"},
   };
   ExpectScripts(cases);
@@ -212,10 +235,20 @@ TEST(Animation, FadeShakeCopyAndFlash) {
   Scenario copy;
   Values(copy.Bytes({0x67, 0x01}), 8);
   Scenario copyMarker;
-  copyMarker.Bytes({0x67, 0x01}).Value(1).Value(2).Var(30).Value(4).Value(5).Value(6).Value(7).Value(-8);
+  copyMarker.Bytes({0x67, 0x01})
+      .Value(1)
+      .Value(2)
+      .Var(30)
+      .Value(4)
+      .Value(5)
+      .Value(6)
+      .Value(7)
+      .Value(-8);
   const Case cases[] = {
-      {"anime_play", Scenario().Bytes({0x0c, 0x10}).Str("AN01").Value(3), "anime_play \"AN01\" 3\n"},
-      {"anime_play marker", Scenario().Bytes({0x0c, 0x10}).Str("AN01").Var(3), " vg[3] anime_play \"AN01\" 0\n"},
+      {"anime_play", Scenario().Bytes({0x0c, 0x10}).Str("AN01").Value(3),
+       "anime_play \"AN01\" 3\n"},
+      {"anime_play marker", Scenario().Bytes({0x0c, 0x10}).Str("AN01").Var(3),
+       " vg[3] anime_play \"AN01\" 0\n"},
       {"0c 21", Scenario().Bytes({0x0c, 0x21}), ""},
       {"fade", Scenario().Bytes({0x13, 0x01}).Value(30), "fade 30\n"},
       {"fade marker", Scenario().Bytes({0x13, 0x01}).Var(30), " vg[30] fade 0\n"},
@@ -235,7 +268,8 @@ TEST(Animation, FadeShakeCopyAndFlash) {
 }
 
 TEST(Graphics, UnacceptedSubOpcodesStop) {
-  ExpectOnlySubOpcodes(0x0b, {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x10, 0x22, 0x24, 0x30, 0x31, 0x33});
+  ExpectOnlySubOpcodes(0x0b,
+                       {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x10, 0x22, 0x24, 0x30, 0x31, 0x33});
   ExpectOnlySubOpcodes(0x0c, {0x10, 0x21});
   ExpectOnlySubOpcodes(0x13, {0x01});
   ExpectOnlySubOpcodes(0x17, {0x01});
@@ -271,9 +305,10 @@ TEST(Image, UnknownItemKindsStopAfterTheItemsText) {
   const ConversionResult r = Convert(s);
   EXPECT_EQ(r.status, kRejected);
   EXPECT_EQ(r.script, "\\\n");
-  EXPECT_EQ(r.stderrText,
-            "quolvex: scene.txt: error at offset 0x000064: a string runs to the end of the scenario "
-            "without its 0x00\n");
+  EXPECT_EQ(
+      r.stderrText,
+      "quolvex: scene.txt: error at offset 0x000064: a string runs to the end of the scenario "
+      "without its 0x00\n");
 }
 
 }  // namespace

@@ -31,9 +31,10 @@ void ExpectOnlySubOpcodes(std::uint8_t op, const std::set<int>& accepted) {
     EXPECT_EQ(r.stdoutText, "quolvex ... scene.txt\nError\n");
     EXPECT_EQ(r.script, "\\\n");
     char reason[96];
-    std::snprintf(reason, sizeof reason,
-                  "quolvex: scene.txt: error at offset 0x000064: opcode 0x%02x has no sub-opcode 0x%02x\n",
-                  op, sub);
+    std::snprintf(
+        reason, sizeof reason,
+        "quolvex: scene.txt: error at offset 0x000064: opcode 0x%02x has no sub-opcode 0x%02x\n",
+        op, sub);
     EXPECT_EQ(r.stderrText, reason);
   }
 }
@@ -56,7 +57,8 @@ TEST(Messages, Lines) {
       {"fe empty", Scenario().Bytes({0xfe, 0x00}), "\n"},
       {"fe marker first", Scenario().Bytes({0xfe, 0x40}).Var(7), " vg[7] s0\n"},
   };
-  for (const Case& k : cases) EXPECT_EQ(ScriptOf(k.body), std::string(k.script) + "\\\nend\n") << k.name;
+  for (const Case& k : cases)
+    EXPECT_EQ(ScriptOf(k.body), std::string(k.script) + "\\\nend\n") << k.name;
 }
 
 TEST(Messages, SkippedInstructionsReadTheirWholeLayout) {
@@ -66,7 +68,8 @@ TEST(Messages, SkippedInstructionsReadTheirWholeLayout) {
       {"63 20, the byte is any byte", Scenario().Bytes({0x63, 0x20, 0x00}).Value(300), ""},
       {"63 20, marker only", Scenario().Bytes({0x63, 0x20, 0x07, 0xA4, 0x12}), " vg[292] "},
       {"6d 02", Scenario().Bytes({0x6d, 0x02, 0x15, 0x15}).Value(4000), ""},
-      {"6d 02 markers in order", Scenario().Bytes({0x6d, 0x02}).Var(1).Value(2).Var(3), " vg[1]  vg[3] "},
+      {"6d 02 markers in order", Scenario().Bytes({0x6d, 0x02}).Var(1).Value(2).Var(3),
+       " vg[1]  vg[3] "},
       {"6d 03", Scenario().Bytes({0x6d, 0x03}), ""},
       {"6d 20", Scenario().Bytes({0x6d, 0x20}), ""},
       {"6d 21", Scenario().Bytes({0x6d, 0x21}), ""},
@@ -74,7 +77,8 @@ TEST(Messages, SkippedInstructionsReadTheirWholeLayout) {
       {"73 2d", Scenario().Bytes({0x73, 0x2d}).Value(-1), ""},
       {"73 2d marker", Scenario().Bytes({0x73, 0x2d}).Var(12), " vg[12] "},
   };
-  for (const Case& k : cases) EXPECT_EQ(ScriptOf(k.body), std::string(k.script) + "\\\nend\n") << k.name;
+  for (const Case& k : cases)
+    EXPECT_EQ(ScriptOf(k.body), std::string(k.script) + "\\\nend\n") << k.name;
 }
 
 TEST(Messages, UnacceptedSubOpcodesStop) {

@@ -37,13 +37,16 @@ TEST(ValueOperand, WorkedExamplesAndLengths) {
       {"high bits of the fourth byte fall off", {0x5F, 0xFF, 0xFF, 0xFF, 0xFF}, "wait2 -1 5\n"},
       {"most negative", {0x50, 0x00, 0x00, 0x00, 0x08}, "wait2 -2147483648 5\n"},
       {"only the top bit falls off", {0x50, 0x00, 0x00, 0x00, 0x80}, "wait2 0 5\n"},
-      {"six bytes, the fifth following drops out", {0x61, 0x01, 0x02, 0x03, 0x04, 0x05},
+      {"six bytes, the fifth following drops out",
+       {0x61, 0x01, 0x02, 0x03, 0x04, 0x05},
        "wait2 1076895761 5\n"},
       {"seven bytes", {0x71, 0x01, 0x02, 0x03, 0x04, 0xFF, 0xFF}, "wait2 1076895761 5\n"},
       {"variable reference", {0xA4, 0x12}, " vg[292] wait2 0 5\n"},
       {"variable reference of length 1", {0x90}, " vg[0] wait2 0 5\n"},
       {"negative variable number", {0xDF, 0xFF, 0xFF, 0xFF, 0x0F}, " vg[-1] wait2 0 5\n"},
-      {"variable reference of length 7", {0xF3, 0x01, 0x00, 0x00, 0x00, 0xAA, 0xBB}, " vg[19] wait2 0 5\n"},
+      {"variable reference of length 7",
+       {0xF3, 0x01, 0x00, 0x00, 0x00, 0xAA, 0xBB},
+       " vg[19] wait2 0 5\n"},
   };
   for (const ValueCase& k : cases) {
     Scenario s;
@@ -86,8 +89,8 @@ TEST(ValueOperand, MarkersStandInImageOrder) {
 }
 
 TEST(ValueOperand, BuilderEncodingsRoundTrip) {
-  for (std::int32_t n : {0, 15, 16, 4095, 4096, 1048575, 1048576, 268435455, 268435456,
-                         2147483647, -1, -2147483647 - 1}) {
+  for (std::int32_t n : {0, 15, 16, 4095, 4096, 1048575, 1048576, 268435455, 268435456, 2147483647,
+                         -1, -2147483647 - 1}) {
     Scenario s;
     s.Bytes({0x19, 0x01}).Value(n);
     EXPECT_EQ(ScriptOf(s), "wait " + std::to_string(n) + "\nend\n") << n;

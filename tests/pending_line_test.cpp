@@ -1,7 +1,8 @@
 // The pending line: pieces, the line rewrites after every append, commits.
+#include "output/pending_line.h"
+
 #include <gtest/gtest.h>
 
-#include "output/pending_line.h"
 #include "tests/scenario_builder.h"
 
 namespace quolvex::testing {
@@ -41,10 +42,14 @@ TEST(LineRewrites, FireOnTheLineBeginningAfterEveryAppend) {
       {"calendar", {"img2 \"DAYS\"\n"}, "calendar\n"},
       {"calendar needs the closing quote", {"img2 \"DAYSX\"\n"}, "img2 \"DAYSX\"\n"},
       {"question mark", {"img1 \"?\" 5\n"}, "@\n"},
-      {"fires mid-line, later pieces follow", {"img4 1 26 ", "4 \"FGMI18\" ", "\n"},
+      {"fires mid-line, later pieces follow",
+       {"img4 1 26 ", "4 \"FGMI18\" ", "\n"},
        "img1 \"FGMI18\" 26 \n\n"},
-      {"count 10 is not count 1", {"img4 10 26 ", "4 \"FGMI18\" ", "\n"}, "img4 10 26 4 \"FGMI18\" \n"},
-      {"row 2", {"img4 2 60 ", "\"CGYK00\" 1 \"CGAY22AN\" ", "\"X\" ", "\n"},
+      {"count 10 is not count 1",
+       {"img4 10 26 ", "4 \"FGMI18\" ", "\n"},
+       "img4 10 26 4 \"FGMI18\" \n"},
+      {"row 2",
+       {"img4 2 60 ", "\"CGYK00\" 1 \"CGAY22AN\" ", "\"X\" ", "\n"},
        "img4 2 60 \"CGYK00\" \"CGAY22AN\" \n\"X\" \n"},
       {"marker in front defeats it", {" vg[3] ", "img1 \"?\" 0\n"}, " vg[3] img1 \"?\" 0\n"},
       {"any line that begins so", {"img1 \"?\"", " more"}, "@\n more"},

@@ -69,7 +69,7 @@ Unpatched DecodeOnly(std::string_view image) {
   } catch (const AssertionStop&) {
     u.stopped = true;
   }
-  u.out = c.out;
+  u.out = std::string(c.committed());
   u.entries = c.adr.entries();
   u.jumps = c.adr.jumps();
   u.cursor = c.img.curpos;

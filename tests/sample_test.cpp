@@ -35,7 +35,8 @@ TEST(Sample, BinaryWritesTheExpectedScriptBesideTheInput) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   fs::copy_file(kSamples / "demo.txt", dir / "demo.txt");
-  const std::string command = "cd '" + dir.string() + "' && '" QUOLVEX_BINARY "' demo.txt >stdout.txt";
+  const std::string command =
+      "cd '" + dir.string() + "' && '" QUOLVEX_BINARY "' demo.txt >stdout.txt";
   const int raw = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(raw));
   EXPECT_EQ(WEXITSTATUS(raw), 0);

@@ -39,9 +39,13 @@ class Scenario {
     return Byte(0);
   }
   // A value operand in its shortest encoding (negative numbers take five bytes).
-  Scenario& Value(std::int32_t n) { return Packed(static_cast<std::uint32_t>(n), ShortestLength(n), false); }
+  Scenario& Value(std::int32_t n) {
+    return Packed(static_cast<std::uint32_t>(n), ShortestLength(n), false);
+  }
   // A variable reference to variable `n`.
-  Scenario& Var(std::int32_t n) { return Packed(static_cast<std::uint32_t>(n), ShortestLength(n), true); }
+  Scenario& Var(std::int32_t n) {
+    return Packed(static_cast<std::uint32_t>(n), ShortestLength(n), true);
+  }
   // A value operand with an explicit length field 0 to 7.
   Scenario& ValueWithLength(std::uint32_t n, int length, bool variable = false) {
     return Packed(n, length, variable);

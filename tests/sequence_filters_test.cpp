@@ -22,8 +22,15 @@ Scenario& BitJump(Scenario& s, std::int32_t a, std::int32_t b) {
 
 // The instruction that the block rule's first skip expects.
 Scenario& BlockCheck(Scenario& s) {
-  return s.Bytes({0x15, '(', 0x3a}).Value(2).Value(0).Byte('&').Byte(0x36).Value(1998).Value(0)
-      .Byte(')').Int32(0);
+  return s.Bytes({0x15, '(', 0x3a})
+      .Value(2)
+      .Value(0)
+      .Byte('&')
+      .Byte(0x36)
+      .Value(1998)
+      .Value(0)
+      .Byte(')')
+      .Int32(0);
 }
 
 Scenario& Jump3(Scenario& s) { return s.Byte(0x1c).Int32(0); }
@@ -117,7 +124,10 @@ TEST(BlockRule, FailedExpectationsAreAssertions) {
     const ConversionResult r = Convert(s);
     EXPECT_EQ(r.status, kAssertionFailed) << k.name;
     EXPECT_EQ(r.stderrText.rfind("Assertion failed: strncmp(savelog, pSig, strlen(pSig)) == 0, "
-                                 "file quolvex, line ", 0), 0u) << r.stderrText;
+                                 "file quolvex, line ",
+                                 0),
+              0u)
+        << r.stderrText;
     // Whatever the block committed before the failure stays.
     EXPECT_EQ(r.script, k.position > 11 ? "m9\nm11\n" : "m9\n") << k.name;
   }

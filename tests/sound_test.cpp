@@ -29,9 +29,10 @@ void ExpectOnlySubOpcodes(std::uint8_t op, const std::set<int>& accepted) {
     EXPECT_EQ(r.stdoutText, "quolvex ... scene.txt\nError\n");
     EXPECT_EQ(r.script, "\\\n");
     char reason[96];
-    std::snprintf(reason, sizeof reason,
-                  "quolvex: scene.txt: error at offset 0x000064: opcode 0x%02x has no sub-opcode 0x%02x\n",
-                  op, sub);
+    std::snprintf(
+        reason, sizeof reason,
+        "quolvex: scene.txt: error at offset 0x000064: opcode 0x%02x has no sub-opcode 0x%02x\n",
+        op, sub);
     EXPECT_EQ(r.stderrText, reason);
   }
 }
@@ -46,8 +47,10 @@ TEST(Sound, Lines) {
   const Case cases[] = {
       {"bgm, loop", Scenario().Bytes({0x0e, 0x01}).Str("BGM01"), "bgm BGM01 1\n"},
       {"bgm, once", Scenario().Bytes({0x0e, 0x03}).Str("BGM01"), "bgm BGM01 0\n"},
-      {"bgm name with blanks, bare", Scenario().Bytes({0x0e, 0x01}).Str("A B\"C"), "bgm A B\"C 1\n"},
-      {"bgm name converted", Scenario().Bytes({0x0e, 0x03}).Raw("\x82\xA0").Byte(0), "bgm \xB1 0\n"},
+      {"bgm name with blanks, bare", Scenario().Bytes({0x0e, 0x01}).Str("A B\"C"),
+       "bgm A B\"C 1\n"},
+      {"bgm name converted", Scenario().Bytes({0x0e, 0x03}).Raw("\x82\xA0").Byte(0),
+       "bgm \xB1 0\n"},
       {"bgm name by reference", Scenario().Bytes({0x0e, 0x01, 0x40}).Var(4), " vg[4] bgm s0 1\n"},
       {"bgm_fade", Scenario().Bytes({0x0e, 0x10}).Value(1000), "bgm_fade 1000\n"},
       {"bgm_fade marker", Scenario().Bytes({0x0e, 0x10}).Var(6), " vg[6] bgm_fade 0\n"},

@@ -33,7 +33,8 @@ void ExpectErrorStop(const Scenario& failing, const std::string& reason, const s
 
 // Every sub-opcode of `op` outside `accepted` stops the run; `before` are
 // the operands that the instruction reads before it judges the sub-opcode.
-void ExpectOnlySubOpcodes(std::uint8_t op, const std::set<int>& accepted, const Scenario& before = Scenario()) {
+void ExpectOnlySubOpcodes(std::uint8_t op, const std::set<int>& accepted,
+                          const Scenario& before = Scenario()) {
   for (int sub = 0; sub < 256; ++sub) {
     if (accepted.count(sub) != 0) continue;
     char reason[48];
@@ -90,7 +91,8 @@ TEST(Assignment, MarkersPrecedeTheCommandWord) {
   const Case cases[] = {
       {"first operand", Scenario().Byte(0x3b).Var(10).Value(0), " vg[10] var = v 0 n 0\n"},
       {"both operands", Scenario().Byte(0x4a).Var(1).Var(2), " vg[1]  vg[2] var += v 0 v 0\n"},
-      {"signed numbers", Scenario().Byte(0x3c).Value(-1).Value(-2147483647 - 1), "var += v -1 n -2147483648\n"},
+      {"signed numbers", Scenario().Byte(0x3c).Value(-1).Value(-2147483647 - 1),
+       "var += v -1 n -2147483648\n"},
   };
   ExpectScripts(cases);
 }
@@ -119,7 +121,9 @@ TEST(ChoiceMenu, Lines) {
   markers.Bytes({0x58, 0x01}).Var(4).Byte(0x22);
   Option(markers, "A").Byte(0xFD).Var(7).Byte(0x00).Byte(0x23);
   Scenario converted;
-  converted.Bytes({0x58, 0x01}).Value(3).Bytes({0x22, 0xFE, 0x41, 0x00, 0xFE, 0x82, 0xA0, 0x00, 0x00, 0x23});
+  converted.Bytes({0x58, 0x01})
+      .Value(3)
+      .Bytes({0x22, 0xFE, 0x41, 0x00, 0xFE, 0x82, 0xA0, 0x00, 0x00, 0x23});
   const Case cases[] = {
       {"two options", two, "select 2\nP\nQ\nselect_end\n"},
       {"without the optional zero", noZero, "select 1\nA\nselect_end\n"},
@@ -127,7 +131,8 @@ TEST(ChoiceMenu, Lines) {
       {"empty option", Scenario().Bytes({0x58, 0x01}).Value(9).Bytes({0x22, 0x00, 0x00, 0x23}),
        "select 9\n\nselect_end\n"},
       {"opener 0x00", Scenario().Bytes({0x58, 0x01}).Value(2).Byte(0x00), "select 2\nselect_end\n"},
-      {"other opener", Scenario().Bytes({0x58, 0x02}).Value(2).Byte(0x23), "select 2\nselect_end\n"},
+      {"other opener", Scenario().Bytes({0x58, 0x02}).Value(2).Byte(0x23),
+       "select 2\nselect_end\n"},
       {"markers where they are read", markers, " vg[4] select 0\nA\n vg[7] s0\nselect_end\n"},
       {"each item pairs on its own", converted, "select 3\nA\xB1\nselect_end\n"},
   };
@@ -148,7 +153,8 @@ TEST(StringVariable, Lines) {
       {"str", Scenario().Bytes({0x59, 0x01}).Value(3).Str("Name 1"), "str 3 \"Name 1\"\n"},
       {"str converted", Scenario().Bytes({0x59, 0x01}).Value(3).Raw("\x81\x96\x82\x61").Byte(0),
        "str 3 \"\x91\x8A\x91\xF2\"\n"},
-      {"str markers", Scenario().Bytes({0x59, 0x01}).Var(3).Byte(0x40).Var(5), " vg[3]  vg[5] str 0 \"s0\"\n"},
+      {"str markers", Scenario().Bytes({0x59, 0x01}).Var(3).Byte(0x40).Var(5),
+       " vg[3]  vg[5] str 0 \"s0\"\n"},
       {"v = s markers", Scenario().Bytes({0x59, 0x02}).Value(4).Var(7), " vg[7] v[4] = s[0]\n"},
   };
   ExpectScripts(cases);
@@ -159,16 +165,19 @@ TEST(StringVariable, Lines) {
 
 TEST(ListSetting, Lines) {
   const Case cases[] = {
-      {"three values", Scenario().Bytes({0x5b, 0x01}).Value(20).Value(1).Value(0).Value(9).Byte(0x00),
+      {"three values",
+       Scenario().Bytes({0x5b, 0x01}).Value(20).Value(1).Value(0).Value(9).Byte(0x00),
        "v[20] = 1\nv[21] = 0\nv[22] = 9\n"},
       {"empty list", Scenario().Bytes({0x5b, 0x01}).Value(20).Byte(0x00), ""},
       {"marker of a value", Scenario().Bytes({0x5b, 0x01}).Value(20).Var(5).Value(2).Byte(0x00),
        " vg[5] v[20] = 0\nv[21] = 2\n"},
       {"marker of the first variable", Scenario().Bytes({0x5b, 0x01}).Var(20).Value(1).Byte(0x00),
        " vg[20] v[0] = 1\n"},
-      {"long and signed values", Scenario().Bytes({0x5b, 0x01}).Value(-1).Value(-5).Value(2147483647).Byte(0x00),
+      {"long and signed values",
+       Scenario().Bytes({0x5b, 0x01}).Value(-1).Value(-5).Value(2147483647).Byte(0x00),
        "v[-1] = -5\nv[0] = 2147483647\n"},
-      {"the counter wraps", Scenario().Bytes({0x5b, 0x01}).Value(2147483647).Value(1).Value(2).Byte(0x00),
+      {"the counter wraps",
+       Scenario().Bytes({0x5b, 0x01}).Value(2147483647).Value(1).Value(2).Byte(0x00),
        "v[2147483647] = 1\nv[-2147483648] = 2\n"},
   };
   ExpectScripts(cases);
@@ -180,21 +189,29 @@ TEST(ListSetting, ErrorStops) {
   for (std::uint8_t first : {0x01, 0x07, 0x0F, 0x80, 0x8F}) {
     Scenario s;
     s.Bytes({0x5b, 0x01}).Value(20).Value(1).Byte(first).Byte(0x00);
-    ExpectErrorStop(s, "a list value of length 0 never reaches the list's end", std::to_string(first));
+    ExpectErrorStop(s, "a list value of length 0 never reaches the list's end",
+                    std::to_string(first));
   }
 }
 
 TEST(ValueSetting, LinesAndTheClamp) {
   const Case cases[] = {
       {"set_val", Scenario().Bytes({0x5c, 0x01}).Value(100).Value(5).Value(1), "set_val 100 5 1\n"},
-      {"set_bit clamps 2000", Scenario().Bytes({0x5c, 0x02}).Value(100).Value(2000).Value(1), "set_bit 100 1999 1\n"},
-      {"1999 stays", Scenario().Bytes({0x5c, 0x02}).Value(100).Value(1999).Value(1), "set_bit 100 1999 1\n"},
-      {"-1 stays", Scenario().Bytes({0x5c, 0x01}).Value(100).Value(-1).Value(1), "set_val 100 -1 1\n"},
-      {"most negative stays", Scenario().Bytes({0x5c, 0x01}).Value(0).Value(-2147483647 - 1).Value(0),
+      {"set_bit clamps 2000", Scenario().Bytes({0x5c, 0x02}).Value(100).Value(2000).Value(1),
+       "set_bit 100 1999 1\n"},
+      {"1999 stays", Scenario().Bytes({0x5c, 0x02}).Value(100).Value(1999).Value(1),
+       "set_bit 100 1999 1\n"},
+      {"-1 stays", Scenario().Bytes({0x5c, 0x01}).Value(100).Value(-1).Value(1),
+       "set_val 100 -1 1\n"},
+      {"most negative stays",
+       Scenario().Bytes({0x5c, 0x01}).Value(0).Value(-2147483647 - 1).Value(0),
        "set_val 0 -2147483648 0\n"},
-      {"largest clamps", Scenario().Bytes({0x5c, 0x01}).Value(0).Value(2147483647).Value(0), "set_val 0 1999 0\n"},
-      {"only S clamps", Scenario().Bytes({0x5c, 0x01}).Value(5000).Value(7).Value(5000), "set_val 5000 7 5000\n"},
-      {"markers", Scenario().Bytes({0x5c, 0x02}).Var(1).Var(2).Var(3), " vg[1]  vg[2]  vg[3] set_bit 0 0 0\n"},
+      {"largest clamps", Scenario().Bytes({0x5c, 0x01}).Value(0).Value(2147483647).Value(0),
+       "set_val 0 1999 0\n"},
+      {"only S clamps", Scenario().Bytes({0x5c, 0x01}).Value(5000).Value(7).Value(5000),
+       "set_val 5000 7 5000\n"},
+      {"markers", Scenario().Bytes({0x5c, 0x02}).Var(1).Var(2).Var(3),
+       " vg[1]  vg[2]  vg[3] set_bit 0 0 0\n"},
   };
   ExpectScripts(cases);
   ExpectOnlySubOpcodes(0x5c, {0x01, 0x02}, Scenario().Value(1).Var(2).Value(3));
@@ -207,7 +224,8 @@ TEST(System, Lines) {
       {"60 02", Scenario().Bytes({0x60, 0x02}).Value(300), ""},
       {"60 03 marker only", Scenario().Bytes({0x60, 0x03}).Var(3), " vg[3] "},
       {"title", title, "title \"Title s2\"\n"},
-      {"title marker", Scenario().Bytes({0x60, 0x04, 0xFD}).Var(8).Byte(0x00), " vg[8] title \"s0\"\n"},
+      {"title marker", Scenario().Bytes({0x60, 0x04, 0xFD}).Var(8).Byte(0x00),
+       " vg[8] title \"s0\"\n"},
       {"Terminate", Scenario().Bytes({0x60, 0x20}), "Terminate\n"},
       {"60 30", Scenario().Bytes({0x60, 0x30}).Value(1).Value(2), ""},
       {"60 31", Scenario().Bytes({0x60, 0x31}).Value(1).Value(2), ""},
