@@ -6,61 +6,15 @@
 #include <set>
 #include <string>
 
-#include "tests/scenario_builder.h"
+#include "tests/instruction_checks.h"
 
 namespace quolvex::testing {
 namespace {
-
-// Converts `body`, a 0x01 instruction and the end instruction: the 0x01
-// shows that the cursor stopped right behind `body`.
-std::string ScriptOf(Scenario body) {
-  body.Byte(0x01).Byte(0x00);
-  const ConversionResult r = Convert(body);
-  EXPECT_EQ(r.status, kSuccess) << r.stderrText;
-  return r.script;
-}
 
 // `count` plain value operands 1, 2, 3 and so on.
 Scenario& Values(Scenario& s, int count) {
   for (int k = 1; k <= count; ++k) s.Value(k);
   return s;
-}
-
-// After a committed "\\\n", `failing` stops the run; nothing of it is kept.
-void ExpectErrorStop(Scenario failing, const std::string& reason, const char* name) {
-  Scenario s;
-  s.Byte(0x03).Raw(failing.bytes().substr(99)).Byte(0x01).Byte(0x00);
-  const ConversionResult r = Convert(s);
-  EXPECT_EQ(r.status, kRejected) << name;
-  EXPECT_EQ(r.stdoutText, "quolvex ... scene.txt\nError\n") << name;
-  EXPECT_EQ(r.script, "\\\n") << name;
-  EXPECT_EQ(r.stderrText, "quolvex: scene.txt: error at offset 0x000064: " + reason + "\n") << name;
-}
-
-void ExpectOnlySubOpcodes(std::uint8_t op, const std::set<int>& accepted) {
-  for (int sub = 0; sub < 256; ++sub) {
-    if (accepted.count(sub) != 0) continue;
-    char reason[48];
-    std::snprintf(reason, sizeof reason, "opcode 0x%02x has no sub-opcode 0x%02x", op, sub);
-    ExpectErrorStop(Scenario().Byte(op).Byte(static_cast<std::uint8_t>(sub)), reason, reason);
-  }
-}
-
-struct Case {
-  const char* name;
-  Scenario body;
-  std::string script;  // before the closing "\\\nend\n"
-};
-
-void ExpectScripts(const Case* first, const Case* last) {
-  for (const Case* k = first; k != last; ++k) {
-    EXPECT_EQ(ScriptOf(k->body), k->script + "\\\nend\n") << k->name;
-  }
-}
-
-template <std::size_t N>
-void ExpectScripts(const Case (&cases)[N]) {
-  ExpectScripts(cases, cases + N);
 }
 
 TEST(Image, SingleImageForms) {

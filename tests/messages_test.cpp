@@ -5,45 +5,10 @@
 #include <set>
 #include <string>
 
-#include "tests/scenario_builder.h"
+#include "tests/instruction_checks.h"
 
 namespace quolvex::testing {
 namespace {
-
-// Converts `body`, a 0x01 instruction and the end instruction: the 0x01
-// shows that the cursor stopped right behind `body`.
-std::string ScriptOf(Scenario body) {
-  body.Byte(0x01).Byte(0x00);
-  const ConversionResult r = Convert(body);
-  EXPECT_EQ(r.status, kSuccess) << r.stderrText;
-  return r.script;
-}
-
-// Every sub-opcode of `op` outside `accepted` stops the run at once, with
-// what was committed before it kept.
-void ExpectOnlySubOpcodes(std::uint8_t op, const std::set<int>& accepted) {
-  for (int sub = 0; sub < 256; ++sub) {
-    if (accepted.count(sub) != 0) continue;
-    Scenario s;
-    s.Byte(0x03).Byte(op).Byte(static_cast<std::uint8_t>(sub)).Byte(0x01).Byte(0x00);
-    const ConversionResult r = Convert(s);
-    EXPECT_EQ(r.status, kRejected) << std::hex << int{op} << " " << sub;
-    EXPECT_EQ(r.stdoutText, "quolvex ... scene.txt\nError\n");
-    EXPECT_EQ(r.script, "\\\n");
-    char reason[96];
-    std::snprintf(
-        reason, sizeof reason,
-        "quolvex: scene.txt: error at offset 0x000064: opcode 0x%02x has no sub-opcode 0x%02x\n",
-        op, sub);
-    EXPECT_EQ(r.stderrText, reason);
-  }
-}
-
-struct Case {
-  const char* name;
-  Scenario body;
-  const char* script;  // before the closing "\\\nend\n"
-};
 
 TEST(Messages, Lines) {
   const Case cases[] = {

@@ -6,55 +6,10 @@
 #include <set>
 #include <string>
 
-#include "tests/scenario_builder.h"
+#include "tests/instruction_checks.h"
 
 namespace quolvex::testing {
 namespace {
-
-// Converts `body`, a 0x01 instruction and the end instruction: the 0x01
-// shows that the cursor stopped right behind `body`.
-std::string ScriptOf(Scenario body) {
-  body.Byte(0x01).Byte(0x00);
-  const ConversionResult r = Convert(body);
-  EXPECT_EQ(r.status, kSuccess) << r.stderrText;
-  return r.script;
-}
-
-// After a committed "\\\n", `failing` stops the run; nothing of it is kept.
-void ExpectErrorStop(const Scenario& failing, const std::string& reason, const std::string& name) {
-  Scenario s;
-  s.Byte(0x03).Raw(failing.bytes().substr(99)).Byte(0x01).Byte(0x00);
-  const ConversionResult r = Convert(s);
-  EXPECT_EQ(r.status, kRejected) << name;
-  EXPECT_EQ(r.stdoutText, "quolvex ... scene.txt\nError\n") << name;
-  EXPECT_EQ(r.script, "\\\n") << name;
-  EXPECT_EQ(r.stderrText, "quolvex: scene.txt: error at offset 0x000064: " + reason + "\n") << name;
-}
-
-// Every sub-opcode of `op` outside `accepted` stops the run; `before` are
-// the operands that the instruction reads before it judges the sub-opcode.
-void ExpectOnlySubOpcodes(std::uint8_t op, const std::set<int>& accepted,
-                          const Scenario& before = Scenario()) {
-  for (int sub = 0; sub < 256; ++sub) {
-    if (accepted.count(sub) != 0) continue;
-    char reason[48];
-    std::snprintf(reason, sizeof reason, "opcode 0x%02x has no sub-opcode 0x%02x", op, sub);
-    Scenario s;
-    s.Byte(op).Byte(static_cast<std::uint8_t>(sub)).Raw(before.bytes().substr(99));
-    ExpectErrorStop(s, reason, reason);
-  }
-}
-
-struct Case {
-  const char* name;
-  Scenario body;
-  std::string script;  // before the closing "\\\nend\n"
-};
-
-template <std::size_t N>
-void ExpectScripts(const Case (&cases)[N]) {
-  for (const Case& k : cases) EXPECT_EQ(ScriptOf(k.body), k.script + "\\\nend\n") << k.name;
-}
 
 TEST(Assignment, EveryOpcodeWithAFormat) {
   const struct {
