@@ -23,12 +23,6 @@ class Image {
     return data_[curpos];
   }
 
-  // The byte at the cursor plus `ahead`, not consumed.
-  std::uint8_t PeekAt(std::int32_t ahead) const {
-    if (static_cast<std::int64_t>(curpos) + ahead >= size_) ShortRead();
-    return data_[curpos + ahead];
-  }
-
   std::uint8_t ReadByte() {
     const std::uint8_t b = Peek();
     ++curpos;
