@@ -7,9 +7,12 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+// windows.h must come first: the other two build on its declarations.
+// clang-format off
+#include <windows.h>
 #include <io.h>
 #include <shellapi.h>
-#include <windows.h>
+// clang-format on
 #endif
 
 namespace quolvex {
