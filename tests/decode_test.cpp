@@ -81,6 +81,14 @@ TEST(Header, MalformedHeadersAreErrors) {
   EXPECT_EQ(ConvertScenario(wrapped, "scene.txt").script, "\\\nend\n");
 }
 
+TEST(Decode, EndInstructionAlone) {
+  const ConversionResult r = Convert(Scenario().Byte(0x00));
+  EXPECT_EQ(r.script, "end\n");
+  EXPECT_EQ(r.status, kSuccess);
+  EXPECT_EQ(r.stdoutText, "quolvex ... scene.txt\n");
+  EXPECT_EQ(r.stderrText, "");
+}
+
 TEST(Decode, RunningOffTheEndIsAnErrorThatKeepsCommittedLines) {
   Scenario s;
   s.Byte(0x01).Byte(0xfe).Str("a");
