@@ -10,106 +10,10 @@ seeds do not; this script leaves them alone. Run from anywhere:
     python3 fuzz/make_corpus.py
 """
 import os
-import struct
+import sys
 
-
-def sjis(text):
-    return text.encode("cp932")
-
-
-def value(n, variable=False, length=None):
-    """A value operand: shortest encoding unless a length field is given."""
-    n &= 0xFFFFFFFF
-    rest = n >> 4
-    tail = b""
-    if length is None:
-        while rest:
-            tail += bytes([rest & 0xFF])
-            rest >>= 8
-        length = 1 + len(tail)
-    else:
-        for _ in range(length - 1):
-            tail += bytes([rest & 0xFF])
-            rest >>= 8
-    first = (0x80 if variable else 0) | (length << 4) | (n & 0x0F)
-    return bytes([first]) + tail
-
-
-def var(n):
-    return value(n, variable=True)
-
-
-def values(*ns):
-    return b"".join(value(n) for n in ns)
-
-
-def string(text):
-    return (sjis(text) if isinstance(text, str) else text) + b"\x00"
-
-
-def formatted(*pieces):
-    """Literal items for texts, reference items for ints, raw bytes as given."""
-    out = b""
-    for piece in pieces:
-        if isinstance(piece, int):
-            out += b"\xfd" + value(piece)
-        elif isinstance(piece, bytes):
-            out += piece
-        else:
-            out += b"\xfe" + string(piece)
-    return out + b"\x00"
-
-
-def comparison(code, a, b, a_var=False, b_var=False):
-    return bytes([code]) + (var(a) if a_var else value(a)) + (var(b) if b_var else value(b))
-
-
-class Scene:
-    def __init__(self, header_word=0):
-        self.header_word = header_word
-        self.code = b""
-        self.labels = {}
-        self.fixups = []  # (offset of a 32-bit target operand, label or raw offset)
-
-    def emit(self, *parts):
-        for part in parts:
-            self.code += part
-        return self
-
-    def label(self, name):
-        self.labels[name] = len(self.code)
-        return self
-
-    def target(self, name):
-        self.fixups.append((len(self.code), name))
-        self.code += b"\x00\x00\x00\x00"
-
-    def jump(self, name):
-        self.emit(b"\x1c")
-        self.target(name)
-        return self
-
-    def call(self, name):
-        self.emit(b"\x1b")
-        self.target(name)
-        return self
-
-    def jump_if(self, condition, name):
-        self.emit(b"\x15", condition)
-        self.target(name)
-        return self
-
-    def finish(self):
-        code = bytearray(self.code)
-        for offset, name in self.fixups:
-            where = name if isinstance(name, int) else self.labels[name]
-            code[offset:offset + 4] = struct.pack("<i", where)
-        header = bytearray(24)
-        header += struct.pack("<I", self.header_word)
-        # The code start wraps modulo 2^32 (0x3FFFFFFF gives 95).
-        start = (4 * self.header_word + 99) & 0xFFFFFFFF
-        assert start >= len(header), "the code would overlap the header word"
-        return bytes(header) + bytes(start - len(header)) + bytes(code)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
+from scenario_bytes import Scene, comparison, formatted, string, value, values, var  # noqa: E402
 
 
 def messages():

@@ -8,91 +8,21 @@ Run from anywhere; the scenario is written beside this script:
     python3 samples/make_demo.py
 """
 import os
-import struct
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
+import scenario_bytes  # noqa: E402
+from scenario_bytes import comparison, formatted, string, value, var  # noqa: E402
 
 HEADER_WORD = 2  # the code starts at 4 * 2 + 99 = 107
 
 
-def sjis(text):
-    return text.encode("cp932")
-
-
-def value(n, variable=False):
-    """A value operand in its shortest encoding."""
-    n &= 0xFFFFFFFF
-    rest = n >> 4
-    tail = b""
-    while rest:
-        tail += bytes([rest & 0xFF])
-        rest >>= 8
-    first = (0x80 if variable else 0) | ((1 + len(tail)) << 4) | (n & 0x0F)
-    return bytes([first]) + tail
-
-
-def var(n):
-    return value(n, variable=True)
-
-
-def string(text):
-    return (sjis(text) if isinstance(text, str) else text) + b"\x00"
-
-
-def formatted(*pieces):
-    """A formatted text: literal items for texts, reference items for ints."""
-    out = b""
-    for piece in pieces:
-        out += b"\xfd" + value(piece) if isinstance(piece, int) else b"\xfe" + string(piece)
-    return out + b"\x00"
-
-
-class Scene:
+class Scene(scenario_bytes.Scene):
     def __init__(self):
-        self.code = b""
-        self.labels = {}
-        self.fixups = []  # (offset of a 32-bit target operand, label)
+        super().__init__(HEADER_WORD, magic=b"quolvex demo scene")
 
-    def emit(self, *parts):
-        for part in parts:
-            self.code += part
-
-    def label(self, name):
-        self.labels[name] = len(self.code)
-
-    def target(self, name):
-        self.fixups.append((len(self.code), name))
-        self.code += b"\x00\x00\x00\x00"
-
-    # Instructions -------------------------------------------------------
-    def message(self, text):
-        self.emit(b"\xfe", string(text))
-
-    def jump(self, name):
-        self.emit(b"\x1c")
-        self.target(name)
-
-    def call(self, name):
-        self.emit(b"\x1b")
-        self.target(name)
-
-    def jump_if(self, condition, name):
-        self.emit(b"\x15", condition)
-        self.target(name)
-
-    def image(self, bytes_):
-        self.emit(b"\x0b", bytes_)
-
-    def finish(self):
-        code = bytearray(self.code)
-        for offset, name in self.fixups:
-            code[offset:offset + 4] = struct.pack("<i", self.labels[name])
-        header = bytearray(4 * HEADER_WORD + 99)
-        header[0:18] = b"quolvex demo scene"
-        header[24:28] = struct.pack("<I", HEADER_WORD)
-        return bytes(header) + bytes(code)
-
-
-def comparison(code, a, b, a_var=False):
-    return bytes([code]) + (var(a) if a_var else value(a)) + value(b)
+    def image(self, operands):
+        self.emit(b"\x0b", operands)
 
 
 def build():

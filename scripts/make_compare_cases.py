@@ -25,115 +25,21 @@ import os
 import random
 import struct
 
+import scenario_bytes
+from scenario_bytes import comparison, formatted, string, strref, value, values, var
+
 HEADER_WORD = 1  # the code starts at 4 * 1 + 99 = 103
 
 
-# Encodings -----------------------------------------------------------------
-
-def sjis(text):
-    return text.encode("cp932")
-
-
-def value(n, variable=False, length=None):
-    """A value operand: shortest encoding unless `length` (0 to 7) is given."""
-    n &= 0xFFFFFFFF
-    rest = n >> 4
-    tail = b""
-    if length is None:
-        while rest:
-            tail += bytes([rest & 0xFF])
-            rest >>= 8
-        length = 1 + len(tail)
-    else:
-        for _ in range(max(length - 1, 0)):
-            tail += bytes([rest & 0xFF])
-            rest >>= 8
-    return bytes([(0x80 if variable else 0) | (length << 4) | (n & 0x0F)]) + tail
-
-
-def var(n):
-    return value(n, variable=True)
-
-
-def values(*ns):
-    """Value operands; an operand given as bytes is already encoded."""
-    return b"".join(n if isinstance(n, bytes) else value(n) for n in ns)
-
-
-def string(text):
-    return (sjis(text) if isinstance(text, str) else text) + b"\x00"
-
-
-def strref(index):
-    """A text operand in its string-variable form."""
-    return b"\x40" + value(index)
-
-
-def formatted(*pieces):
-    """Literal items for texts, string-variable items for ints."""
-    out = b""
-    for piece in pieces:
-        out += b"\xfd" + value(piece) if isinstance(piece, int) else b"\xfe" + string(piece)
-    return out + b"\x00"
-
-
-def cmp(code, a, b):
-    """One comparison of a condition; a or b given as bytes is used as is."""
-    enc = lambda x: x if isinstance(x, bytes) else value(x)
-    return bytes([code]) + enc(a) + enc(b)
-
-
-class Scene:
-    """Instructions with labels; jump targets are patched by finish()."""
+class Scene(scenario_bytes.Scene):
+    """A compare case's scene: header word 1, and the end instruction unless
+    told otherwise."""
 
     def __init__(self, header_word=HEADER_WORD):
-        self.header_word = header_word
-        self.code = b""
-        self.labels = {}
-        self.fixups = []
-
-    def emit(self, *parts):
-        for part in parts:
-            self.code += part
-        return self
-
-    def label(self, name):
-        self.labels[name] = len(self.code)
-        return self
-
-    def target(self, name):
-        if isinstance(name, int):
-            self.code += struct.pack("<i", name)
-        else:
-            self.fixups.append((len(self.code), name))
-            self.code += b"\x00\x00\x00\x00"
-        return self
-
-    def jump_if(self, condition, name):
-        self.emit(b"\x15", condition)
-        return self.target(name)
-
-    def jump(self, name):
-        self.emit(b"\x1c")
-        return self.target(name)
-
-    def call(self, name):
-        self.emit(b"\x1b")
-        return self.target(name)
-
-    def message(self, text):
-        return self.emit(b"\xfe", string(text))
+        super().__init__(header_word, magic=b"compare scene\x00")
 
     def finish(self, end=True):
-        if end:
-            self.code += b"\x00"
-        code = bytearray(self.code)
-        for offset, name in self.fixups:
-            code[offset:offset + 4] = struct.pack("<i", self.labels[name])
-        header = bytearray(4 * self.header_word + 99)
-        header[0:14] = b"compare scene\x00"
-        header[24:28] = struct.pack("<I", self.header_word)
-        return bytes(header) + bytes(code)
+        return super().finish(end=end)
 
 
 # Instruction families ------------------------------------------------------
@@ -218,9 +124,9 @@ def branches():
     # Each code after another comparison: a line that begins "jump1 ( == b"
     # would start a filter sequence.
     for code in range(0x36, 0x56):
-        s.jump_if(b"(" + cmp(0x3a, 0, 0) + b"&" + cmp(code, code, -code) + b")", "top")
-    s.jump_if(b"(" + cmp(0x3b, 1, 2) + b"&(" + cmp(0x49, 3, 4) + b"'" + cmp(0x44, 5, 6) + b"))", "fwd")
-    s.jump_if(b"(" + cmp(0x3b, var(9), var(10)) + b"\x01\x02)", "fwd")  # other bytes are skipped
+        s.jump_if(b"(" + comparison(0x3a, 0, 0) + b"&" + comparison(code, code, -code) + b")", "top")
+    s.jump_if(b"(" + comparison(0x3b, 1, 2) + b"&(" + comparison(0x49, 3, 4) + b"'" + comparison(0x44, 5, 6) + b"))", "fwd")
+    s.jump_if(b"(" + comparison(0x3b, var(9), var(10)) + b"\x01\x02)", "fwd")  # other bytes are skipped
     s.label("mid")
     s.call("sub")
     s.jump("fwd")
@@ -266,18 +172,18 @@ def value_encodings():
 def filters():
     s = Scene()
     s.label("a")
-    s.jump_if(b"(" + cmp(0x38, 1, 1998) + b")", "a")
+    s.jump_if(b"(" + comparison(0x38, 1, 1998) + b")", "a")
     for _ in range(7):
         s.emit(b"\x19\x03")
     s.message("（つづく）")
-    s.jump_if(b"(" + cmp(0x3a, 2, 0) + b"&" + cmp(0x36, 1998, 0) + b")", "a")
+    s.jump_if(b"(" + comparison(0x3a, 2, 0) + b"&" + comparison(0x36, 1998, 0) + b")", "a")
     s.emit(b"\x0e\x03", string("BGM_EVENING"))
     for _ in range(39):
         s.emit(b"\x6d\x03")
     s.jump("z")
-    s.jump_if(b"(" + cmp(0x37, 1994, 1) + b")", "z")
-    s.jump_if(b"(" + cmp(0x37, 1995, 1) + b")", "z")
-    s.jump_if(b"(" + cmp(0x37, 5, 1) + b")", "z")
+    s.jump_if(b"(" + comparison(0x37, 1994, 1) + b")", "z")
+    s.jump_if(b"(" + comparison(0x37, 1995, 1) + b")", "z")
+    s.jump_if(b"(" + comparison(0x37, 5, 1) + b")", "z")
     s.emit(b"\x31\x02", b"\x73\x1d", value(1))
     s.emit(b"\x16\x01", value(2))
     s.emit(b"\x6d\x20")
@@ -298,10 +204,10 @@ def end_in_sequence():
     sequence runs on past it."""
     s = Scene()
     s.label("a")
-    s.jump_if(b"(" + cmp(0x38, 1, 1998) + b")", "a")
+    s.jump_if(b"(" + comparison(0x38, 1, 1998) + b")", "a")
     s.emit(b"\x19\x03" * 3, b"\x00", b"\x19\x03" * 3)
     s.message("（つづく）")
-    s.jump_if(b"(" + cmp(0x3a, 2, 0) + b"&" + cmp(0x36, 1998, 0) + b")", "a")
+    s.jump_if(b"(" + comparison(0x3a, 2, 0) + b"&" + comparison(0x36, 1998, 0) + b")", "a")
     s.emit(b"\x0e\x11", b"\x6d\x03" * 39)
     s.jump("a")
     return s.finish(end=False)
@@ -344,7 +250,7 @@ def stop_cases():
         "error_assignment_opcode": with_prefix(b"\x56", values(1, 2)),
         "error_string_index": with_prefix(b"\xfe", strref(100)),
         "error_string_index_negative": with_prefix(b"\x0e\x30", strref(-1)),
-        "error_condition_x": with_prefix(b"\x15(", cmp(0x3b, 1, 1), b"X)"),
+        "error_condition_x": with_prefix(b"\x15(", comparison(0x3b, 1, 1), b"X)"),
         "error_formatted_28": with_prefix(b"\x60\x04\xfe", string("a"), b"\x28\x00"),
         "error_image_kind": with_prefix(b"\x0b\x22\x01", string("A"), value(0), item(5, "B")),
         "error_list_length0": with_prefix(b"\x5b\x01", value(1), b"\x05\x00"),
@@ -366,13 +272,13 @@ def stop_cases():
     # A skipped instruction that should have printed nothing.
     s = Scene()
     s.label("a")
-    s.jump_if(b"(" + cmp(0x37, 7, 1) + b")", "a")
+    s.jump_if(b"(" + comparison(0x37, 7, 1) + b")", "a")
     s.message("でてはいけない")
     cases["assert_skip_empty"] = s.finish()
     # A skipped instruction that should have been a jump.
     s = Scene()
     s.label("a")
-    s.jump_if(b"(" + cmp(0x37, 7, 1) + b")", "a")
+    s.jump_if(b"(" + comparison(0x37, 7, 1) + b")", "a")
     s.emit(b"\x31\x02", b"\x73\x1d", value(1), b"\x19\x01", value(1))
     cases["assert_skip_signature"] = s.finish()
     # More jumps than the fix-up list holds.
