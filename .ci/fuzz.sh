@@ -7,30 +7,17 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-120}
 
-# Compiles and links a trivial fuzz target with the given flags.
-probe() {
-  local dir
-  dir=$(mktemp -d)
-  printf '%s\n' '#include <cstddef>' '#include <cstdint>' \
-    'extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t*, std::size_t) { return 0; }' \
-    > "$dir/probe.cpp"
-  clang++ "$@" "$dir/probe.cpp" -o "$dir/probe" >/dev/null 2>&1
-  local rc=$?
-  rm -rf "$dir"
-  return $rc
-}
+. .ci/install.sh
 
 need=()
 command -v cmake >/dev/null || need+=(cmake)
 command -v ninja >/dev/null || need+=(ninja-build)
 command -v clang++ >/dev/null || need+=(clang)
-if ! command -v clang++ >/dev/null || ! probe -fsanitize=fuzzer,address,undefined; then
-  need+=(libclang-rt-14-dev)
-fi
-if [ ${#need[@]} -gt 0 ]; then
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}"
-fi
+target='#include <cstddef>
+#include <cstdint>
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t*, std::size_t) { return 0; }'
+clang_links "$target" -fsanitize=fuzzer,address,undefined || need+=(libclang-rt-14-dev)
+install_missing "${need[@]}"
 
 build=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DQUOLVEX_WERROR=ON -DQUOLVEX_FUZZ=ON \

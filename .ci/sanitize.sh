@@ -5,29 +5,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Compiles and links a trivial program with the given flags.
-probe() {
-  local dir
-  dir=$(mktemp -d)
-  echo 'int main() { return 0; }' > "$dir/probe.cpp"
-  clang++ "$@" "$dir/probe.cpp" -o "$dir/probe" >/dev/null 2>&1
-  local rc=$?
-  rm -rf "$dir"
-  return $rc
-}
+. .ci/install.sh
 
 need=()
 command -v cmake >/dev/null || need+=(cmake)
 command -v ninja >/dev/null || need+=(ninja-build)
 command -v clang++ >/dev/null || need+=(clang)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
-if ! command -v clang++ >/dev/null || ! probe -fsanitize=address,undefined; then
-  need+=(libclang-rt-14-dev)
-fi
-if [ ${#need[@]} -gt 0 ]; then
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}"
-fi
+clang_links 'int main() { return 0; }' -fsanitize=address,undefined || need+=(libclang-rt-14-dev)
+install_missing "${need[@]}"
 
 build=build-asan
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DQUOLVEX_WERROR=ON -DQUOLVEX_SANITIZE=ON \
