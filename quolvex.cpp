@@ -77,6 +77,17 @@ std::string ErrorReport(std::string_view inputName, std::int32_t offset,
 
 }  // namespace
 
+// Most scenarios convert to about their own size: room for that much up
+// front spares the output the copies and fresh pages of growing step by
+// step. Pages that are never written cost nothing, and when the room cannot
+// be had the output simply grows as it goes.
+Conversion::Conversion(std::string_view bytes) : img(bytes), savelog(out) {
+  try {
+    out.reserve(bytes.size());
+  } catch (const std::bad_alloc&) {
+  }
+}
+
 void D00(Conversion& c) {
   SeenSaveLog(c, "end\n");
   c.isEnd = true;

@@ -1,20 +1,7 @@
-// Setting up a conversion's output, committing and discarding the pending line.
-#include <new>
-
+// Committing and discarding the pending line.
 #include "conversion.h"
 
 namespace quolvex {
-
-// Most scenarios convert to about their own size: room for that much up
-// front spares the output the copies and fresh pages of growing step by
-// step. Pages that are never written cost nothing, and when the room cannot
-// be had the output simply grows as it goes.
-Conversion::Conversion(std::string_view bytes) : img(bytes), savelog(out) {
-  try {
-    out.reserve(bytes.size());
-  } catch (const std::bad_alloc&) {
-  }
-}
 
 void SeenSaveLogWrite(Conversion& c) {
   c.savelog.Commit();
