@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdio>
+#include <memory>
 #include <new>
 
 #include "instructions/handlers.h"
@@ -120,7 +121,16 @@ void Decode(Conversion& c) {
 ConversionResult ConvertScenario(std::string_view image, std::string_view inputName) {
   ConversionResult result;
   result.stdoutText.append("quolvex ... ").append(inputName).append("\n");
-  Conversion c(image);
+  std::unique_ptr<Conversion> state;
+  try {
+    state = std::make_unique<Conversion>(image);
+  } catch (const std::bad_alloc&) {  // no room for the tables
+    result.stdoutText.append("Error\n");
+    result.stderrText = ErrorReport(inputName, 0, "out of memory");
+    result.status = kRejected;
+    return result;
+  }
+  Conversion& c = *state;
   try {
     Decode(c);
     c.adr.SeenCalcAdr(c.out);
