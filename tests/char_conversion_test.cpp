@@ -9,14 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/scenario_builder.h"
+
 namespace quolvex::testing {
 namespace {
-
-std::string Bytes(std::initializer_list<int> bs) {
-  std::string s;
-  for (int b : bs) s.push_back(static_cast<char>(b));
-  return s;
-}
 
 std::string Hex(const std::string& s) {
   std::string hex;

@@ -85,6 +85,13 @@ class Scenario {
   std::size_t codeStart_;
 };
 
+// The bytes given, as a string: expected texts and raw images.
+inline std::string Bytes(std::initializer_list<int> bs) {
+  std::string s;
+  for (int b : bs) s.push_back(static_cast<char>(b));
+  return s;
+}
+
 // Converts `scenario` in-process under the name "scene.txt".
 inline ConversionResult Convert(const Scenario& scenario) {
   return ConvertScenario(scenario.bytes(), "scene.txt");

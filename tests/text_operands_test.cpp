@@ -11,12 +11,6 @@
 namespace quolvex::testing {
 namespace {
 
-std::string Bytes(std::initializer_list<int> bs) {
-  std::string s;
-  for (int b : bs) s.push_back(static_cast<char>(b));
-  return s;
-}
-
 ConversionResult RunWithLine(Scenario body) {
   body.Byte(0x01).Byte(0x00);
   return Convert(body);
