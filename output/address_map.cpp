@@ -33,8 +33,7 @@ void AddressMap::SeenPushAdr(std::int32_t srcAdr, std::size_t dstAdr) {
     blocks_.push_back({srcAdr, dst, static_cast<std::uint32_t>(deltas_.size())});
   }
   const Block& block = blocks_.back();
-  deltas_.push_back({static_cast<std::uint16_t>(srcAdr - block.srcAdr),
-                     static_cast<std::uint16_t>(dst - block.dstAdr)});
+  deltas_.push_back(static_cast<std::uint32_t>(srcAdr - block.srcAdr) | (dst - block.dstAdr) << 16);
 }
 
 void AddressMap::SeenPushAdrJump(std::int32_t target) {
@@ -53,8 +52,8 @@ bool AddressMap::Find(std::int32_t srcAdr, std::uint32_t& dstAdr) const {
   const std::size_t last = block + 1 == blocks_.end() ? deltas_.size() : (block + 1)->firstEntry;
   const std::int64_t distance = std::int64_t{srcAdr} - block->srcAdr;
   for (std::size_t k = block->firstEntry; k < last; ++k) {
-    if (deltas_[k].src == distance) {
-      dstAdr = block->dstAdr + deltas_[k].dst;
+    if (SrcDistance(deltas_[k]) == distance) {
+      dstAdr = block->dstAdr + DstDistance(deltas_[k]);
       return true;
     }
   }
@@ -67,7 +66,8 @@ std::vector<AdrEntry> AddressMap::entries() const {
   for (std::size_t b = 0; b < blocks_.size(); ++b) {
     const std::size_t last = b + 1 == blocks_.size() ? deltas_.size() : blocks_[b + 1].firstEntry;
     for (std::size_t k = blocks_[b].firstEntry; k < last; ++k) {
-      all.push_back({blocks_[b].srcAdr + deltas_[k].src, blocks_[b].dstAdr + deltas_[k].dst});
+      all.push_back({blocks_[b].srcAdr + static_cast<std::int32_t>(SrcDistance(deltas_[k])),
+                     blocks_[b].dstAdr + DstDistance(deltas_[k])});
     }
   }
   return all;

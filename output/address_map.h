@@ -66,10 +66,11 @@ class AddressMap {
     std::uint32_t dstAdr;
     std::uint32_t firstEntry;
   };
-  struct Distances {
-    std::uint16_t src;
-    std::uint16_t dst;
-  };
+  // An entry's two distances in one word, the start offset's in the low
+  // half: built in a register and stored once.
+  using Distances = std::uint32_t;
+  static std::uint32_t SrcDistance(Distances d) { return d & 0xFFFF; }
+  static std::uint32_t DstDistance(Distances d) { return d >> 16; }
 
   // The output offset of the entry whose start offset is `srcAdr`, if any.
   bool Find(std::int32_t srcAdr, std::uint32_t& dstAdr) const;

@@ -34,75 +34,167 @@ constexpr std::array<std::uint8_t, 256> kKatakanaOf = [] {
   return table;
 }();
 
-// 1 for a byte that leads a two-byte character, 0 for a single-byte one.
-constexpr std::array<std::uint8_t, 256> kLeadByte = [] {
-  std::array<std::uint8_t, 256> table{};
-  for (int b = 0x80; b <= 0x9F; ++b) table[b] = 1;
-  for (int b = 0xE0; b <= 0xFF; ++b) table[b] = 1;
-  return table;
-}();
-
-// `a` if `pick` is 1, `b` if it is 0, computed without a branch.
-constexpr std::uint8_t Select(unsigned pick, std::uint8_t a, std::uint8_t b) {
-  return static_cast<std::uint8_t>(b ^ ((a ^ b) & (0u - pick)));
-}
-
 constexpr char kGivenName[] = "\x97\x53\x88\xEA";
 constexpr char kSurname[] = "\x91\x8A\x91\xF2";
 
+// The text is taken eight bytes at a time, a block, as one 64-bit word with
+// the first byte in the low bits. Byte tests give a word with the high bit
+// set in every byte that passes; BitPerByte packs those into bits 0 to 7.
+constexpr std::size_t kBlock = 8;
+// How far past a block its tests look: the last byte of a placeholder.
+constexpr std::size_t kLookahead = 3;
+constexpr std::uint64_t kOnes = 0x0101010101010101;
+constexpr std::uint64_t kHighs = 0x8080808080808080;
+constexpr std::uint64_t kLows = 0x7F7F7F7F7F7F7F7F;
+
+std::uint64_t Load(const std::uint8_t* p) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, p, sizeof word);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  word = __builtin_bswap64(word);
+#endif
+  return word;
+}
+
+unsigned BitPerByte(std::uint64_t highs) {
+  return static_cast<unsigned>(((highs >> 7) * 0x0102040810204080) >> 56);
+}
+
+unsigned Count(unsigned bits) {
+  unsigned count = 0;
+  for (; bits != 0; bits &= bits - 1) ++count;
+  return count;
+}
+
+std::uint64_t Equal(std::uint64_t word, std::uint8_t value) {
+  const std::uint64_t diff = word ^ (kOnes * value);
+  return ~(((diff & kLows) + kLows) | diff) & kHighs;
+}
+
+std::uint64_t AtLeast60(std::uint64_t word) {
+  return (word | ((word & kLows) + kOnes * 0x20)) & kHighs;
+}
+
+// 0x80 to 0x9F and 0xE0 to 0xFF: the high bit set, bits 6 and 5 equal.
+std::uint64_t LeadBytes(std::uint64_t word) {
+  return word & ~((word << 1) ^ (word << 2)) & kHighs;
+}
+
+// Which bytes of a block are second bytes of a two-byte character, given
+// its lead bytes and whether its first byte is a second byte (the row);
+// bit 8 tells the same of the next block's first byte. A byte that is no
+// lead byte always ends a character, so this is all the state there is.
+constexpr std::array<std::array<std::uint16_t, 256>, 2> kSecondBytes = [] {
+  std::array<std::array<std::uint16_t, 256>, 2> table{};
+  for (unsigned carry = 0; carry < 2; ++carry) {
+    for (unsigned leads = 0; leads < 256; ++leads) {
+      unsigned seconds = 0;
+      bool second = carry != 0;
+      for (unsigned k = 0; k < kBlock; ++k) {
+        if (second) seconds |= 1u << k;
+        second = !second && (leads >> k & 1) != 0;
+      }
+      table[carry][leads] = static_cast<std::uint16_t>(seconds | (second ? 0x100u : 0u));
+    }
+  }
+  return table;
+}();
+
+// What a block hands to the next: whether its first byte is the second byte
+// of a character, whether its first pair belongs to a placeholder, and a
+// placeholder whose name waits until its last byte is written.
+struct BlockState {
+  unsigned carry = 0;
+  unsigned suppressed = 0;
+  char* nameAt = nullptr;
+  const char* name = nullptr;
+};
+
+// Converts the block at `s` (the lookahead after it must be readable) into
+// `out` and returns the end of what it wrote.
+inline char* ConvertBlock(const std::uint8_t* s, char* out, BlockState& state) {
+  const std::uint64_t word = Load(s);
+  const unsigned seconds = kSecondBytes[state.carry][BitPerByte(LeadBytes(word))];
+  state.carry = seconds >> 8;
+  const unsigned starts = ~seconds & 0xFF;
+  // Pairs on the grid that start a character with 0x82.
+  unsigned kana = BitPerByte(Equal(word, 0x82)) & starts & 0x55 & ~state.suppressed;
+  state.suppressed = 0;
+  // A placeholder's four bytes are copied through the pairs unchanged (the
+  // character led by 0x82 in it is no hiragana of its own) and then
+  // overwritten with the name. The asterisk is rare, and tested first.
+  unsigned names = 0;
+  if (const std::uint64_t asterisks = Equal(word, 0x81) & Equal(Load(s + 1), 0x96)) {
+    names = BitPerByte(asterisks & Equal(Load(s + 2), 0x82) & AtLeast60(Load(s + 3))) & starts;
+    kana &= ~(names << 2);
+    state.suppressed = (names << 2) >> kBlock;
+  }
+  // Every pair writes two bytes and moves on by as many as it really took,
+  // without a branch: a hiragana pair keeps one byte, its katakana.
+  unsigned shortened = 0;
+  char* const first = out;
+  for (unsigned k = 0; k < kBlock; k += 2) {
+    const std::uint8_t lead = s[k];
+    const std::uint8_t second = s[k + 1];
+    const std::uint8_t katakana = kKatakanaOf[second];
+    const unsigned shorten = (kana >> k) & static_cast<unsigned>(katakana != 0);
+    out[0] = static_cast<char>(lead ^ ((katakana ^ lead) & (0u - shorten)));
+    out[1] = static_cast<char>(second);
+    out += 2 - shorten;
+    shortened |= shorten << k;
+  }
+  if (state.name != nullptr) {
+    std::memcpy(state.nameAt, state.name, 4);
+    state.name = nullptr;
+  }
+  for (unsigned at = 0; names != 0; ++at, names >>= 1) {
+    if ((names & 1) == 0) continue;
+    // A placeholder's asterisk is never in a shortened pair: each shortened
+    // pair before it moved it one byte back.
+    char* const nameAt = first + at - Count(shortened & ((1u << at) - 1));
+    const char* const name = s[at + 3] == 0x60 ? kGivenName : kSurname;
+    if (at + 4 <= kBlock) {
+      std::memcpy(nameAt, name, 4);
+    } else {
+      state.name = name;
+      state.nameAt = nameAt;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
-// One pass over the source. A hiragana converts only where it starts a
-// character at an even offset of the copied text before any kana is
-// shortened; every step of the copy moves the read position by as much as
-// that offset, and the dropped bracket pair is four bytes, so the read
-// position has the same parity.
-//
-// The result is never longer than the source, so it is written straight into
-// room for the whole source and cut to length at the end. Single-byte
-// characters, two-byte characters and hiragana on the grid follow one
-// another too randomly to branch on: every step writes two bytes and moves
-// the read and write positions by what the character really took.
+// The conversion works on blocks of eight bytes, with the character
+// boundaries of a whole block found at once from its lead bytes, so no
+// character waits for the one before it to be measured. A block starts on
+// the piece's two-byte grid, and so does every pair in it: the grid offset
+// of the copied text has the same parity as the read position, since a
+// name replaces four bytes by four and the dropped bracket pair is four
+// bytes. The last bytes are converted from a copy padded with zeros; each
+// zero, never converted nor part of a placeholder, writes one byte at the
+// end, which is cut off.
 void strcpy_avg(std::string& dest, std::string_view source) {
   const auto* s = reinterpret_cast<const std::uint8_t*>(source.data());
-  const std::size_t n = source.size();
+  std::size_t n = source.size();
+  if (n >= 4 && std::memcmp(s, "\x81\x79\x81\x7A", 4) == 0) {
+    s += 4;
+    n -= 4;
+  }
   const std::size_t had = dest.size();
-  dest.resize(had + n);
+  // Pairs write two bytes each however much they keep.
+  dest.resize(had + n + 2 * kBlock);
   char* const first = &dest[had];
   char* out = first;
-  std::size_t i = 0;
-  if (n >= 4 && s[0] == 0x81 && s[1] == 0x79 && s[2] == 0x81 && s[3] == 0x7A) i = 4;
-  while (i + 1 < n) {
-    const std::uint8_t b = s[i];
-    const std::uint8_t second = s[i + 1];
-    if (b == 0x81 && second == 0x96) {  // the asterisk of a name placeholder
-      if (i + 3 < n && s[i + 2] == 0x82 && s[i + 3] >= 0x60) {
-        std::memcpy(out, s[i + 3] == 0x60 ? kGivenName : kSurname, 4);
-        out += 4;
-        i += 4;
-      } else {
-        out[0] = '\x81';
-        out[1] = '\x96';
-        out += 2;
-        i += 2;
-      }
-      continue;
-    }
-    const unsigned lead = kLeadByte[b];
-    const std::uint8_t katakana = kKatakanaOf[second];
-    const unsigned shorten = static_cast<unsigned>(b == 0x82) & static_cast<unsigned>(i % 2 == 0) &
-                             static_cast<unsigned>(katakana != 0);
-    // For a single-byte character the second byte written is overwritten by
-    // the next step, or cut off at the end; it stays within the room.
-    out[0] = static_cast<char>(Select(shorten, katakana, b));
-    out[1] = static_cast<char>(second);
-    out += 1 + lead - shorten;
-    i += 1 + lead;
-  }
-  // The last byte alone: a single-byte character, or a lead byte whose
-  // character the terminator cuts short; either is copied as it is.
-  if (i < n) *out++ = static_cast<char>(s[i]);
-  dest.resize(had + static_cast<std::size_t>(out - first));
+  BlockState state;
+  const std::size_t whole = n >= kLookahead ? (n - kLookahead) / kBlock * kBlock : 0;
+  for (std::size_t at = 0; at < whole; at += kBlock) out = ConvertBlock(s + at, out, state);
+  std::uint8_t tail[3 * kBlock] = {};
+  const std::size_t left = n - whole;
+  std::memcpy(tail, s + whole, left);
+  for (std::size_t at = 0; at < left; at += kBlock) out = ConvertBlock(tail + at, out, state);
+  const std::size_t padding = (left + kBlock - 1) / kBlock * kBlock - left;
+  dest.resize(had + static_cast<std::size_t>(out - first) - padding);
 }
 
 }  // namespace quolvex

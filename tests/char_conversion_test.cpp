@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -158,6 +159,79 @@ TEST(CharConversion, EveryPlainHiraganaBecomesItsHalfWidthKatakana) {
   }
   // Only characters led by 0x82 are hiragana.
   EXPECT_EQ(Hex(Converted(Bytes({0x83, 0xA0}))), Hex(Bytes({0x83, 0xA0})));
+}
+
+
+// The conversion spelled out the slow way: a copy pass that notes where each
+// character of its output starts, then a kana pass over the even offsets.
+std::string ReferenceConversion(const std::string& source) {
+  std::set<int> hiragana;
+  for (std::uint32_t point : CodePoints(kHiraganaTable)) {
+    hiragana.insert(static_cast<unsigned char>(ShiftJisOf(point)[1]));
+  }
+  const auto byte = [&](std::size_t at) -> int {
+    return at < source.size() ? static_cast<unsigned char>(source[at]) : 0;
+  };
+  std::string copied;
+  std::vector<bool> starts;
+  const auto put = [&](const std::string& bytes, bool twoByte) {
+    copied += bytes;
+    starts.push_back(true);
+    if (twoByte) starts.push_back(false);
+  };
+  std::size_t i = source.compare(0, 4, Bytes({0x81, 0x79, 0x81, 0x7A})) == 0 ? 4 : 0;
+  while (i < source.size()) {
+    const int b = byte(i);
+    const bool lead = (b >= 0x80 && b <= 0x9F) || b >= 0xE0;
+    if (!lead || i + 1 == source.size()) {
+      put(source.substr(i, 1), false);
+      ++i;
+    } else if (b == 0x81 && byte(i + 1) == 0x96 && byte(i + 2) == 0x82 && byte(i + 3) >= 0x60) {
+      put(byte(i + 3) == 0x60 ? Bytes({0x97, 0x53}) : Bytes({0x91, 0x8A}), true);
+      put(byte(i + 3) == 0x60 ? Bytes({0x88, 0xEA}) : Bytes({0x91, 0xF2}), true);
+      i += 4;
+    } else {
+      put(source.substr(i, 2), true);
+      i += 2;
+    }
+  }
+  const std::vector<std::uint32_t> katakana = CodePoints(kKatakanaTable);
+  std::string result;
+  for (std::size_t r = 0; r < copied.size(); r += 2) {
+    const int first = static_cast<unsigned char>(copied[r]);
+    const int second = r + 1 < copied.size() ? static_cast<unsigned char>(copied[r + 1]) : 0;
+    if (first == 0x82 && starts[r] && r + 1 < copied.size() && hiragana.count(second) != 0) {
+      const auto entry = std::distance(hiragana.begin(), hiragana.find(second));
+      result += ShiftJisOf(katakana[static_cast<std::size_t>(entry)]);
+      continue;
+    }
+    result += copied.substr(r, 2);
+  }
+  return result;
+}
+
+// Random pieces of every length up to 80, from bytes that the conversion
+// treats specially, appended behind texts of every length so that a piece
+// meets every alignment.
+TEST(CharConversion, AgreesWithTheCharacterByCharacterConversion) {
+  static constexpr std::uint8_t kAlphabet[] = {0x82, 0x82, 0x82, 0xA0, 0xA2, 0xB1, 0xF1, 0xF0,
+                                               0x9F, 0xAA, 0x81, 0x81, 0x96, 0x96, 0x60, 0x61,
+                                               0x5F, 0x79, 0x7A, 0x41, 0x88, 0xE0, 0x80, 0xFD,
+                                               0xFF, 0xDF, 0x7F, 0x01, 0x50, 0x97};
+  std::mt19937 random(12345);
+  for (int round = 0; round < 60000; ++round) {
+    std::string source;
+    if (random() % 8 == 0) source = Bytes({0x81, 0x79, 0x81, 0x7A});
+    const std::size_t length = random() % 81;
+    while (source.size() < length) {
+      const auto pick = random() % (sizeof kAlphabet + 8);
+      source += static_cast<char>(pick < sizeof kAlphabet ? kAlphabet[pick] : 1 + random() % 255);
+    }
+    std::string dest(random() % 16, 'p');
+    const std::string before = dest;
+    strcpy_avg(dest, source);
+    ASSERT_EQ(Hex(dest), Hex(before + ReferenceConversion(source))) << "source " << Hex(source);
+  }
 }
 
 }  // namespace
