@@ -76,9 +76,7 @@ std::uint64_t AtLeast60(std::uint64_t word) {
 }
 
 // 0x80 to 0x9F and 0xE0 to 0xFF: the high bit set, bits 6 and 5 equal.
-std::uint64_t LeadBytes(std::uint64_t word) {
-  return word & ~((word << 1) ^ (word << 2)) & kHighs;
-}
+std::uint64_t LeadBytes(std::uint64_t word) { return word & ~((word << 1) ^ (word << 2)) & kHighs; }
 
 // Which bytes of a block are second bytes of a two-byte character, given
 // its lead bytes and whether its first byte is a second byte (the row);

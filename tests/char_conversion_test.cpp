@@ -161,7 +161,6 @@ TEST(CharConversion, EveryPlainHiraganaBecomesItsHalfWidthKatakana) {
   EXPECT_EQ(Hex(Converted(Bytes({0x83, 0xA0}))), Hex(Bytes({0x83, 0xA0})));
 }
 
-
 // The conversion spelled out the slow way: a copy pass that notes where each
 // character of its output starts, then a kana pass over the even offsets.
 std::string ReferenceConversion(const std::string& source) {
@@ -214,10 +213,9 @@ std::string ReferenceConversion(const std::string& source) {
 // treats specially, appended behind texts of every length so that a piece
 // meets every alignment.
 TEST(CharConversion, AgreesWithTheCharacterByCharacterConversion) {
-  static constexpr std::uint8_t kAlphabet[] = {0x82, 0x82, 0x82, 0xA0, 0xA2, 0xB1, 0xF1, 0xF0,
-                                               0x9F, 0xAA, 0x81, 0x81, 0x96, 0x96, 0x60, 0x61,
-                                               0x5F, 0x79, 0x7A, 0x41, 0x88, 0xE0, 0x80, 0xFD,
-                                               0xFF, 0xDF, 0x7F, 0x01, 0x50, 0x97};
+  static constexpr std::uint8_t kAlphabet[] = {
+      0x82, 0x82, 0x82, 0xA0, 0xA2, 0xB1, 0xF1, 0xF0, 0x9F, 0xAA, 0x81, 0x81, 0x96, 0x96, 0x60,
+      0x61, 0x5F, 0x79, 0x7A, 0x41, 0x88, 0xE0, 0x80, 0xFD, 0xFF, 0xDF, 0x7F, 0x01, 0x50, 0x97};
   std::mt19937 random(12345);
   for (int round = 0; round < 60000; ++round) {
     std::string source;
