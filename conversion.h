@@ -9,6 +9,7 @@
 #include "output/address_map.h"
 #include "output/pending_line.h"
 #include "reader/image.h"
+#include "text_buffer.h"
 
 namespace quolvex {
 
@@ -18,12 +19,10 @@ struct Conversion {
   Conversion& operator=(const Conversion&) = delete;
 
   // The committed output, the first `savelog.committed()` bytes of `out`.
-  std::string_view committed() const {
-    return std::string_view(out).substr(0, savelog.committed());
-  }
+  std::string_view committed() const { return out.view().substr(0, savelog.committed()); }
 
   Image img;
-  std::string out;      // the committed output script, then the pending line
+  TextBuffer out;       // the committed output script, then the pending line
   PendingLine savelog;  // the end of `out` that is not committed yet
   AddressMap adr{img.size()};
   bool isAdrWrite = false;  // the latest jump fix-up belongs to the pending line
@@ -33,9 +32,9 @@ struct Conversion {
   std::int32_t instrStart = 0;  // start offset of the instruction being decoded
 
   // Text buffers reused from instruction to instruction.
-  std::string text;
-  std::string itemText;
-  std::string imageName;
+  TextBuffer text;
+  TextBuffer itemText;
+  TextBuffer imageName;
 };
 
 // Appends one formatted piece to the pending line.

@@ -84,7 +84,7 @@ std::string ErrorReport(std::string_view inputName, std::int32_t offset,
 // be had the output simply grows as it goes.
 Conversion::Conversion(std::string_view bytes) : img(bytes), savelog(out) {
   try {
-    out.reserve(bytes.size());
+    out.Reserve(bytes.size());
   } catch (const std::bad_alloc&) {
   }
 }
@@ -151,8 +151,8 @@ ConversionResult ConvertScenario(std::string_view image, std::string_view inputN
     result.status = kRejected;
   }
   // A stop loses the pending line of the instruction it stopped.
-  c.out.resize(c.savelog.committed());
-  result.script = std::move(c.out);
+  c.out.Truncate(c.savelog.committed());
+  result.script = c.out.Release();
   return result;
 }
 

@@ -50,7 +50,7 @@ constexpr ItemKind kItemKinds[] = {
 void DecodeImageItem(Conversion& c, bool img3) {
   const std::uint8_t kind = c.img.ReadByte();
   ReadText(c, c.itemText);
-  if (!c.itemText.empty()) c.imageName = c.itemText;
+  if (!c.itemText.empty()) c.imageName.assign(c.itemText.view());
   if (kind < 1 || kind > 4) {
     char reason[48];
     std::snprintf(reason, sizeof reason, "image item of kind %d", kind);

@@ -73,7 +73,7 @@ std::vector<AdrEntry> AddressMap::entries() const {
   return all;
 }
 
-void AddressMap::SeenCalcAdr(std::string& out) const {
+void AddressMap::SeenCalcAdr(TextBuffer& out) const {
   for (const JumpEntry& jump : jumps_) {
     std::uint32_t offset = 0;
     QUOLVEX_ASSERT(Find(jump.srcJumpAdr, offset), "j < adrCnt");

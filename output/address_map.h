@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text_buffer.h"
+
 namespace quolvex {
 
 constexpr std::int32_t MAX_ADR_BUF_NUM = 10000000;
@@ -49,7 +51,7 @@ class AddressMap {
   void DropLatestJump() { jumps_.pop_back(); }
 
   // Overwrites every placeholder in `out` with its target's output offset.
-  void SeenCalcAdr(std::string& out) const;
+  void SeenCalcAdr(TextBuffer& out) const;
 
   std::int32_t adrCnt() const { return static_cast<std::int32_t>(deltas_.size()); }
   std::int32_t jumpCnt() const { return static_cast<std::int32_t>(jumps_.size()); }

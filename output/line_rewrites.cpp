@@ -22,13 +22,13 @@ constexpr LineRewrite kLineRewrites[] = {
 
 }  // namespace
 
-void ApplyLineRewrites(std::string& buffer, std::size_t start) {
-  const std::string_view line = std::string_view(buffer).substr(start);
+void ApplyLineRewrites(TextBuffer& buffer, std::size_t start) {
+  const std::string_view line = buffer.view().substr(start);
   // Every signature begins with "img": most lines are turned away here.
   if (line.size() < 3 || line[0] != 'i' || line[1] != 'm' || line[2] != 'g') return;
   for (const LineRewrite& rewrite : kLineRewrites) {
     if (DecodeIsSig(line, rewrite.signature)) {
-      buffer.resize(start);
+      buffer.Truncate(start);
       buffer.append(rewrite.replacement);
       return;
     }

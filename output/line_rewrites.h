@@ -3,12 +3,13 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
+
+#include "text_buffer.h"
 
 namespace quolvex {
 
 // Replaces the line that starts at `start` in `buffer` (and runs to its end)
 // by the first rewrite whose signature the line begins with.
-void ApplyLineRewrites(std::string& buffer, std::size_t start);
+void ApplyLineRewrites(TextBuffer& buffer, std::size_t start);
 
 }  // namespace quolvex

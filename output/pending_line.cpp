@@ -6,33 +6,36 @@
 
 namespace quolvex {
 
-void PendingLine::Arg::AppendTo(std::string& buffer) const {
+void PendingLine::Arg::AppendTo(TextBuffer& buffer) const {
   if (isText_) {
     buffer.append(text_);
     return;
   }
-  char digits[12];
-  const auto result = std::to_chars(digits, digits + sizeof digits, number_);
-  buffer.append(digits, result.ptr);
+  constexpr std::size_t kLongestNumber = 11;  // "-2147483648"
+  char* const room = buffer.Room(kLongestNumber);
+  buffer.End(std::to_chars(room, room + kLongestNumber, number_).ptr);
 }
 
 void PendingLine::EndPiece() { ApplyLineRewrites(buffer_, committed_); }
 
-// Formats are short, so their literal characters are added one at a time:
-// cheaper than a call to append for every run between conversions.
+// Formats are short, so their literal characters are copied one at a time
+// into room for the rest of the format: cheaper than a call to copy each run
+// between conversions.
 void PendingLine::Append(std::string_view format, const Arg* args, const Arg* argsEnd) {
   const Arg* arg = args;
-  for (std::size_t at = 0; at < format.size(); ++at) {
-    if (format[at] != '%') {
-      buffer_.push_back(format[at]);
-      continue;
-    }
-    ++at;
-    if (at < format.size() && format[at] == '%') {
+  std::size_t at = 0;
+  while (at < format.size()) {
+    char* out = buffer_.Room(format.size() - at);
+    for (; at < format.size() && format[at] != '%'; ++at) *out++ = format[at];
+    buffer_.End(out);
+    if (at == format.size()) break;
+    // "%%" is a percent sign; any other letter takes the next argument.
+    if (at + 1 < format.size() && format[at + 1] == '%') {
       buffer_.push_back('%');
     } else if (arg != argsEnd) {
       (arg++)->AppendTo(buffer_);
     }
+    at += 2;
   }
   EndPiece();
 }

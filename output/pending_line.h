@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "text_buffer.h"
+
 namespace quolvex {
 
 // 1 if `line` begins with `signature` (an empty signature matches all).
@@ -28,8 +30,9 @@ class PendingLine {
     Arg(std::int32_t number) : number_(number) {}                 // NOLINT: implicit by design
     Arg(std::string_view text) : text_(text), isText_(true) {}    // NOLINT
     Arg(const std::string& text) : text_(text), isText_(true) {}  // NOLINT
-    Arg(const char* text) : text_(text), isText_(true) {}         // NOLINT
-    void AppendTo(std::string& buffer) const;
+    Arg(const TextBuffer& text) : text_(text.view()), isText_(true) {}  // NOLINT
+    Arg(const char* text) : text_(text), isText_(true) {}               // NOLINT
+    void AppendTo(TextBuffer& buffer) const;
 
    private:
     std::int32_t number_ = 0;
@@ -38,7 +41,7 @@ class PendingLine {
   };
 
   // `buffer` holds the committed output; the line grows behind it.
-  explicit PendingLine(std::string& buffer) : buffer_(buffer), committed_(buffer.size()) {}
+  explicit PendingLine(TextBuffer& buffer) : buffer_(buffer), committed_(buffer.size()) {}
   PendingLine(const PendingLine&) = delete;
   PendingLine& operator=(const PendingLine&) = delete;
 
@@ -51,19 +54,19 @@ class PendingLine {
 
   // For a piece written straight behind the line (converted text): the
   // buffer to append it to, and the rewrites once the piece is complete.
-  std::string& PieceBuffer() { return buffer_; }
+  TextBuffer& PieceBuffer() { return buffer_; }
   void EndPiece();
 
-  std::string_view text() const { return std::string_view(buffer_).substr(committed_); }
+  std::string_view text() const { return buffer_.view().substr(committed_); }
   bool empty() const { return buffer_.size() == committed_; }
-  void Clear() { buffer_.resize(committed_); }
+  void Clear() { buffer_.Truncate(committed_); }
   // Makes the line part of the committed output.
   void Commit() { committed_ = buffer_.size(); }
   // The length of the committed output.
   std::size_t committed() const { return committed_; }
 
  private:
-  std::string& buffer_;
+  TextBuffer& buffer_;
   std::size_t committed_;
 };
 

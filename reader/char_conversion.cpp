@@ -172,17 +172,15 @@ inline char* ConvertBlock(const std::uint8_t* s, char* out, BlockState& state) {
 // bytes. The last bytes are converted from a copy padded with zeros; each
 // zero, never converted nor part of a placeholder, writes one byte at the
 // end, which is cut off.
-void strcpy_avg(std::string& dest, std::string_view source) {
+void strcpy_avg(TextBuffer& dest, std::string_view source) {
   const auto* s = reinterpret_cast<const std::uint8_t*>(source.data());
   std::size_t n = source.size();
   if (n >= 4 && std::memcmp(s, "\x81\x79\x81\x7A", 4) == 0) {
     s += 4;
     n -= 4;
   }
-  const std::size_t had = dest.size();
   // Pairs write two bytes each however much they keep.
-  dest.resize(had + n + 2 * kBlock);
-  char* const first = &dest[had];
+  char* const first = dest.Room(n + 2 * kBlock);
   char* out = first;
   BlockState state;
   const std::size_t whole = n >= kLookahead ? (n - kLookahead) / kBlock * kBlock : 0;
@@ -192,7 +190,7 @@ void strcpy_avg(std::string& dest, std::string_view source) {
   std::memcpy(tail, s + whole, left);
   for (std::size_t at = 0; at < left; at += kBlock) out = ConvertBlock(tail + at, out, state);
   const std::size_t padding = (left + kBlock - 1) / kBlock * kBlock - left;
-  dest.resize(had + static_cast<std::size_t>(out - first) - padding);
+  dest.End(out - padding);
 }
 
 }  // namespace quolvex

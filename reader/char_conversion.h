@@ -4,12 +4,13 @@
 // the piece's two-byte grid become half-width katakana.
 #pragma once
 
-#include <string>
 #include <string_view>
+
+#include "text_buffer.h"
 
 namespace quolvex {
 
 // Appends the converted `source` to `dest`.
-void strcpy_avg(std::string& dest, std::string_view source);
+void strcpy_avg(TextBuffer& dest, std::string_view source);
 
 }  // namespace quolvex

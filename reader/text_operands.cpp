@@ -23,14 +23,14 @@ enum ItemCode : std::uint8_t {
 constexpr std::uint8_t kControlReference = 0x03;
 
 // Reads a string-variable index and appends its converted "s%d" text.
-void AppendReference(Conversion& c, std::string& text) {
+void AppendReference(Conversion& c, TextBuffer& text) {
   char rendered[4];
   strcpy_avg(text, Flag_GetStr(ReadValue(c), rendered));
 }
 
 }  // namespace
 
-void AppendText(Conversion& c, std::string& text) {
+void AppendText(Conversion& c, TextBuffer& text) {
   if (c.img.Peek() == kReferenceForm) {
     c.img.ReadByte();
     AppendReference(c, text);
@@ -39,12 +39,12 @@ void AppendText(Conversion& c, std::string& text) {
   strcpy_avg(text, c.img.ReadCString());
 }
 
-void ReadText(Conversion& c, std::string& text) {
+void ReadText(Conversion& c, TextBuffer& text) {
   text.clear();
   AppendText(c, text);
 }
 
-void ReadFormattedText(Conversion& c, std::string& text) {
+void ReadFormattedText(Conversion& c, TextBuffer& text) {
   text.clear();
   for (;;) {
     switch (c.img.ReadByte()) {

@@ -26,9 +26,9 @@ std::string Hex(const std::string& s) {
 }
 
 std::string Converted(const std::string& source) {
-  std::string dest;
+  TextBuffer dest;
   strcpy_avg(dest, source);
-  return dest;
+  return std::string(dest.view());
 }
 
 struct Case {
@@ -92,9 +92,10 @@ TEST(CharConversion, ExampleTable) {
 }
 
 TEST(CharConversion, AppendsToWhatTheDestinationHolds) {
-  std::string dest = "ab";
+  TextBuffer dest;
+  dest.append("ab");
   strcpy_avg(dest, Bytes({0x82, 0xA0}));
-  EXPECT_EQ(Hex(dest), Hex(Bytes({'a', 'b', 0xB1})));
+  EXPECT_EQ(Hex(std::string(dest.view())), Hex(Bytes({'a', 'b', 0xB1})));
 }
 
 // The tables as the target character set lists them, decoded from their
@@ -225,10 +226,12 @@ TEST(CharConversion, AgreesWithTheCharacterByCharacterConversion) {
       const auto pick = random() % (sizeof kAlphabet + 8);
       source += static_cast<char>(pick < sizeof kAlphabet ? kAlphabet[pick] : 1 + random() % 255);
     }
-    std::string dest(random() % 16, 'p');
-    const std::string before = dest;
+    const std::string before(random() % 16, 'p');
+    TextBuffer dest;
+    dest.append(before);
     strcpy_avg(dest, source);
-    ASSERT_EQ(Hex(dest), Hex(before + ReferenceConversion(source))) << "source " << Hex(source);
+    ASSERT_EQ(Hex(std::string(dest.view())), Hex(before + ReferenceConversion(source)))
+        << "source " << Hex(source);
   }
 }
 

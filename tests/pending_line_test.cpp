@@ -17,14 +17,14 @@ TEST(SignatureTest, ComparesTheLinesBeginning) {
 }
 
 TEST(PendingLine, FormatsNumbersTextsAndPercent) {
-  std::string out;
+  TextBuffer out;
   PendingLine line(out);
   line.Append("%d|%s|%%|%d", {-2147483647 - 1, "t\xff", 0});
   EXPECT_EQ(line.text(), "-2147483648|t\xff|%|0");
 }
 
 TEST(PendingLine, PiecesAreNeverCut) {
-  std::string out;
+  TextBuffer out;
   PendingLine line(out);
   const std::string text(5000, 'x');
   line.Append("%s\n", {text});
@@ -56,16 +56,17 @@ TEST(LineRewrites, FireOnTheLineBeginningAfterEveryAppend) {
   };
   for (const RewriteCase& k : cases) {
     // The line stands behind committed output that the rewrites never touch.
-    std::string out = "img2 \"DAYS\"\n";
+    TextBuffer out;
+    out.append("img2 \"DAYS\"\n");
     PendingLine line(out);
     for (const char* piece : k.pieces) line.Append(piece, {});
     EXPECT_EQ(line.text(), k.line) << k.name;
-    EXPECT_EQ(out, std::string("img2 \"DAYS\"\n") + k.line) << k.name;
+    EXPECT_EQ(out.view(), std::string("img2 \"DAYS\"\n") + k.line) << k.name;
   }
 }
 
 TEST(PendingLine, CommitKeepsAndClearDropsTheLine) {
-  std::string out;
+  TextBuffer out;
   PendingLine line(out);
   line.Append("a%d\n", {1});
   line.Commit();
@@ -73,7 +74,7 @@ TEST(PendingLine, CommitKeepsAndClearDropsTheLine) {
   EXPECT_EQ(line.text(), "b\n");
   line.Clear();
   EXPECT_TRUE(line.empty());
-  EXPECT_EQ(out, "a1\n");
+  EXPECT_EQ(out.view(), "a1\n");
   EXPECT_EQ(line.committed(), 3u);
 }
 
