@@ -16,7 +16,11 @@ constexpr std::size_t kSmallestRoom = 64;
 void TextBuffer::MakeRoom(std::size_t count) {
   const std::size_t room = storage_.size();
   const std::size_t step = std::min(std::max(room, kSmallestRoom), kLargestStep);
-  storage_.resize(std::max(size_ + count, room + step));
+  const std::size_t need = size_ + count;
+  std::size_t grown = std::max(need, room + step);
+  // Stay within the capacity while the need fits: past it the string moves.
+  if (need <= storage_.capacity()) grown = std::min(grown, storage_.capacity());
+  storage_.resize(grown);
 }
 
 std::string TextBuffer::Release() {
