@@ -60,12 +60,6 @@ unsigned BitPerByte(std::uint64_t highs) {
   return static_cast<unsigned>(((highs >> 7) * 0x0102040810204080) >> 56);
 }
 
-unsigned Count(unsigned bits) {
-  unsigned count = 0;
-  for (; bits != 0; bits &= bits - 1) ++count;
-  return count;
-}
-
 std::uint64_t Equal(std::uint64_t word, std::uint8_t value) {
   const std::uint64_t diff = word ^ (kOnes * value);
   return ~(((diff & kLows) + kLows) | diff) & kHighs;
@@ -98,12 +92,21 @@ constexpr std::array<std::array<std::uint16_t, 256>, 2> kSecondBytes = [] {
   return table;
 }();
 
-// What a block hands to the next: whether its first byte is the second byte
-// of a character, whether its first pair belongs to a placeholder, and a
-// placeholder whose name waits until its last byte is written.
+// How many of the block's pairs before byte `at` were shortened.
+unsigned Shortened(const std::uint8_t* s, unsigned kana, unsigned at) {
+  unsigned count = 0;
+  for (unsigned k = 0; k < at; k += 2) {
+    count += (kana >> k) & static_cast<unsigned>(kKatakanaOf[s[k + 1]] != 0);
+  }
+  return count;
+}
+
+// What a block hands to the next: in `next`, bit 0 tells whether its first
+// byte is the second byte of a character and bit 1 whether its first pair
+// belongs to a placeholder; and a placeholder whose name waits until its
+// last byte is written.
 struct BlockState {
-  unsigned carry = 0;
-  unsigned suppressed = 0;
+  unsigned next = 0;
   char* nameAt = nullptr;
   const char* name = nullptr;
 };
@@ -112,12 +115,11 @@ struct BlockState {
 // `out` and returns the end of what it wrote.
 inline char* ConvertBlock(const std::uint8_t* s, char* out, BlockState& state) {
   const std::uint64_t word = Load(s);
-  const unsigned seconds = kSecondBytes[state.carry][BitPerByte(LeadBytes(word))];
-  state.carry = seconds >> 8;
+  const unsigned seconds = kSecondBytes[state.next & 1][BitPerByte(LeadBytes(word))];
   const unsigned starts = ~seconds & 0xFF;
   // Pairs on the grid that start a character with 0x82.
-  unsigned kana = BitPerByte(Equal(word, 0x82)) & starts & 0x55 & ~state.suppressed;
-  state.suppressed = 0;
+  unsigned kana = BitPerByte(Equal(word, 0x82)) & starts & 0x55 & ~(state.next >> 1);
+  state.next = seconds >> 8;
   // A placeholder's four bytes are copied through the pairs unchanged (the
   // character led by 0x82 in it is no hiragana of its own) and then
   // overwritten with the name. The asterisk is rare, and tested first.
@@ -125,21 +127,19 @@ inline char* ConvertBlock(const std::uint8_t* s, char* out, BlockState& state) {
   if (const std::uint64_t asterisks = Equal(word, 0x81) & Equal(Load(s + 1), 0x96)) {
     names = BitPerByte(asterisks & Equal(Load(s + 2), 0x82) & AtLeast60(Load(s + 3))) & starts;
     kana &= ~(names << 2);
-    state.suppressed = (names << 2) >> kBlock;
+    state.next |= (names >> 6 & 1) << 1;  // the character led by 0x82 is in the next block
   }
   // Every pair writes two bytes and moves on by as many as it really took,
   // without a branch: a hiragana pair keeps one byte, its katakana.
-  unsigned shortened = 0;
   char* const first = out;
   for (unsigned k = 0; k < kBlock; k += 2) {
-    const std::uint8_t lead = s[k];
-    const std::uint8_t second = s[k + 1];
-    const std::uint8_t katakana = kKatakanaOf[second];
+    const auto pair = static_cast<unsigned>(word >> (8 * k)) & 0xFFFF;
+    const unsigned katakana = kKatakanaOf[pair >> 8];
     const unsigned shorten = (kana >> k) & static_cast<unsigned>(katakana != 0);
-    out[0] = static_cast<char>(lead ^ ((katakana ^ lead) & (0u - shorten)));
-    out[1] = static_cast<char>(second);
+    const unsigned written = pair ^ ((katakana ^ pair) & (0xFFu & (0u - shorten)));
+    out[0] = static_cast<char>(written & 0xFF);
+    out[1] = static_cast<char>(written >> 8);
     out += 2 - shorten;
-    shortened |= shorten << k;
   }
   if (state.name != nullptr) {
     std::memcpy(state.nameAt, state.name, 4);
@@ -149,7 +149,7 @@ inline char* ConvertBlock(const std::uint8_t* s, char* out, BlockState& state) {
     if ((names & 1) == 0) continue;
     // A placeholder's asterisk is never in a shortened pair: each shortened
     // pair before it moved it one byte back.
-    char* const nameAt = first + at - Count(shortened & ((1u << at) - 1));
+    char* const nameAt = first + at - Shortened(s, kana, at);
     const char* const name = s[at + 3] == 0x60 ? kGivenName : kSurname;
     if (at + 4 <= kBlock) {
       std::memcpy(nameAt, name, 4);
