@@ -19,21 +19,11 @@ AddressMap::AddressMap(std::int64_t imageSize) {
   jumps_.reserve(MAX_JUMP_BUF_NUM);
 }
 
-void AddressMap::SeenPushAdr(std::int32_t srcAdr, std::size_t dstAdr) {
+void AddressMap::PushInNewBlock(std::int32_t srcAdr, std::uint32_t dstAdr) {
   QUOLVEX_ASSERT(deltas_.size() < static_cast<std::size_t>(MAX_ADR_BUF_NUM),
                  "adrCnt < MAX_ADR_BUF_NUM");
-  // An offset past 32 bits can never be patched; saturating keeps it too big.
-  const auto dst = static_cast<std::uint32_t>(
-      std::min<std::size_t>(dstAdr, std::numeric_limits<std::uint32_t>::max()));
-  // Start offsets rise and output offsets never fall, so both distances
-  // from the block's first entry are non-negative.
-  if (blocks_.empty() || deltas_.size() - blocks_.back().firstEntry == kBlockEntries ||
-      std::int64_t{srcAdr} - blocks_.back().srcAdr > kMaxDistance ||
-      std::int64_t{dst} - blocks_.back().dstAdr > kMaxDistance) {
-    blocks_.push_back({srcAdr, dst, static_cast<std::uint32_t>(deltas_.size())});
-  }
-  const Block& block = blocks_.back();
-  deltas_.push_back(static_cast<std::uint32_t>(srcAdr - block.srcAdr) | (dst - block.dstAdr) << 16);
+  blocks_.push_back({srcAdr, dstAdr, static_cast<std::uint32_t>(deltas_.size())});
+  deltas_.push_back(0);
 }
 
 void AddressMap::SeenPushAdrJump(std::int32_t target) {

@@ -3,8 +3,10 @@
 // line's target and placeholder), and the pass that resolves placeholders.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,7 +45,26 @@ class AddressMap {
   // bytes. The pages are not touched, so a small scenario stays small.
   explicit AddressMap(std::int64_t imageSize);
 
-  void SeenPushAdr(std::int32_t srcAdr, std::size_t dstAdr);
+  // Called for every instruction: the common case, an entry that joins the
+  // latest block, is inline.
+  void SeenPushAdr(std::int32_t srcAdr, std::size_t dstAdr) {
+    // An offset past 32 bits can never be patched; saturating keeps it too big.
+    const auto dst = static_cast<std::uint32_t>(
+        std::min<std::size_t>(dstAdr, std::numeric_limits<std::uint32_t>::max()));
+    // Start offsets rise and output offsets never fall, so both distances
+    // from the block's first entry are non-negative.
+    if (!blocks_.empty() && deltas_.size() < static_cast<std::size_t>(MAX_ADR_BUF_NUM)) {
+      const Block& block = blocks_.back();
+      const std::int64_t srcDistance = std::int64_t{srcAdr} - block.srcAdr;
+      const std::int64_t dstDistance = std::int64_t{dst} - block.dstAdr;
+      if (deltas_.size() - block.firstEntry < kBlockEntries && srcDistance <= kMaxDistance &&
+          dstDistance <= kMaxDistance) {
+        deltas_.push_back(static_cast<Distances>(srcDistance | dstDistance << 16));
+        return;
+      }
+    }
+    PushInNewBlock(srcAdr, dst);
+  }
   void SeenPushAdrJump(std::int32_t target);
   void CompleteLatestJump(std::size_t placeholderOffset) {
     jumps_.back().dstJumpAdr = placeholderOffset;
@@ -74,6 +95,8 @@ class AddressMap {
   static std::uint32_t SrcDistance(Distances d) { return d & 0xFFFF; }
   static std::uint32_t DstDistance(Distances d) { return d >> 16; }
 
+  // Starts a block with the entry; stops the run if the map is full.
+  void PushInNewBlock(std::int32_t srcAdr, std::uint32_t dstAdr);
   // The output offset of the entry whose start offset is `srcAdr`, if any.
   bool Find(std::int32_t srcAdr, std::uint32_t& dstAdr) const;
 

@@ -22,10 +22,8 @@ constexpr LineRewrite kLineRewrites[] = {
 
 }  // namespace
 
-void ApplyLineRewrites(TextBuffer& buffer, std::size_t start) {
+void RewriteImageLine(TextBuffer& buffer, std::size_t start) {
   const std::string_view line = buffer.view().substr(start);
-  // Every signature begins with "img": most lines are turned away here.
-  if (line.size() < 3 || line[0] != 'i' || line[1] != 'm' || line[2] != 'g') return;
   for (const LineRewrite& rewrite : kLineRewrites) {
     if (DecodeIsSig(line, rewrite.signature)) {
       buffer.Truncate(start);
