@@ -112,16 +112,13 @@ void DecodeSkip(Conversion& c, std::string_view pSig) {
 // A sequence ends with the pending line discarded, so testing the later rules
 // and committing that empty line would change nothing: the first matching
 // rule is the whole step.
-void FilterStep(Conversion& c) {
+void ApplyFilterRules(Conversion& c) {
   const std::string_view line = c.savelog.text();
-  // Every signature begins with "jump1 " or "var ".
-  if (!line.empty() && (line[0] == 'j' || line[0] == 'v')) {
-    for (const FilterRule& rule : kFilterRules) {
-      if (!Matches(rule, line)) continue;
-      SeenSaveLogClear(c);
-      RunSequence(c, rule);
-      return;
-    }
+  for (const FilterRule& rule : kFilterRules) {
+    if (!Matches(rule, line)) continue;
+    SeenSaveLogClear(c);
+    RunSequence(c, rule);
+    return;
   }
   SeenSaveLogWrite(c);
 }
