@@ -14,7 +14,10 @@
 namespace quolvex {
 
 struct Conversion {
-  explicit Conversion(std::string_view bytes);
+  // With `buffer`, which holds `bytes` and may have room in front of them,
+  // the output is written into that room and over the image as far as the
+  // image has been read.
+  explicit Conversion(std::string_view bytes, std::string* buffer = nullptr);
   Conversion(const Conversion&) = delete;
   Conversion& operator=(const Conversion&) = delete;
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "output_name.h"
@@ -18,7 +19,8 @@ void Print(std::FILE* stream, std::string_view text) { quolvex::WriteText(stream
 int Run(const std::string& inputPath) {
   using quolvex::kRejected;
   const std::filesystem::path input = quolvex::PathFromArgument(inputPath);
-  const std::optional<std::string> image = quolvex::LoadWholeFile(input);
+  // The output is written in front of and then over the image as it is read.
+  std::optional<quolvex::LoadedFile> image = quolvex::LoadWholeFile(input, quolvex::OutputHeadroom);
   if (!image) {
     Print(stdout, "err openname\n");
     return kRejected;
@@ -39,7 +41,8 @@ int Run(const std::string& inputPath) {
     Print(stdout, "err savefile: " + *outputName + "\n");
     return kRejected;
   }
-  const quolvex::ConversionResult result = quolvex::ConvertScenario(*image, inputPath);
+  const quolvex::ConversionResult result =
+      quolvex::ConvertScenarioInPlace(std::move(image->bytes), image->start, inputPath);
   const bool written = out.WriteAndClose(result.script);
   Print(stdout, result.stdoutText);
   Print(stderr, result.stderrText);

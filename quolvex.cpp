@@ -78,11 +78,18 @@ std::string ErrorReport(std::string_view inputName, std::int32_t offset,
 
 }  // namespace
 
-// Most scenarios convert to about their own size: room for that much up
-// front spares the output the copies and fresh pages of growing step by
-// step. Pages that are never written cost nothing, and when the room cannot
-// be had the output simply grows as it goes.
-Conversion::Conversion(std::string_view bytes) : img(bytes), savelog(out) {
+// Most scenarios convert to about their own size. Written over the image,
+// the output needs no memory of its own until it overtakes the reading;
+// otherwise room for that much up front spares it the copies and fresh
+// pages of growing step by step. Pages that are never written cost
+// nothing, and when the room cannot be had the output grows as it goes.
+Conversion::Conversion(std::string_view bytes, std::string* buffer) : img(bytes), savelog(out) {
+  if (buffer != nullptr) {
+    char* const first = &(*buffer)[0];
+    out.WriteOver(first, buffer->size(), static_cast<std::size_t>(bytes.data() - first),
+                  &img.curpos);
+    return;
+  }
   try {
     out.Reserve(bytes.size());
   } catch (const std::bad_alloc&) {
@@ -118,12 +125,16 @@ void Decode(Conversion& c) {
   } while (!c.isEnd);
 }
 
-ConversionResult ConvertScenario(std::string_view image, std::string_view inputName) {
+namespace {
+
+// `writable`, when given, holds `image` and receives the output.
+ConversionResult Convert(std::string_view image, std::string* writable,
+                         std::string_view inputName) {
   ConversionResult result;
   result.stdoutText.append("quolvex ... ").append(inputName).append("\n");
   std::unique_ptr<Conversion> state;
   try {
-    state = std::make_unique<Conversion>(image);
+    state = std::make_unique<Conversion>(image, writable);
   } catch (const std::bad_alloc&) {  // no room for the tables
     result.stdoutText.append("Error\n");
     result.stderrText = ErrorReport(inputName, 0, "out of memory");
@@ -152,8 +163,30 @@ ConversionResult ConvertScenario(std::string_view image, std::string_view inputN
   }
   // A stop loses the pending line of the instruction it stopped.
   c.out.Truncate(c.savelog.committed());
-  result.script = c.out.Release();
+  if (c.out.writingOver()) {
+    writable->resize(c.out.size());
+    result.script = std::move(*writable);
+  } else {
+    result.script = c.out.Release();
+  }
   return result;
+}
+
+}  // namespace
+
+ConversionResult ConvertScenario(std::string_view image, std::string_view inputName) {
+  return Convert(image, nullptr, inputName);
+}
+
+std::size_t OutputHeadroom(std::size_t imageSize) {
+  constexpr std::size_t kLeastHeadroom = 64 * 1024;
+  return imageSize / 16 + kLeastHeadroom;
+}
+
+ConversionResult ConvertScenarioInPlace(std::string buffer, std::size_t imageStart,
+                                        std::string_view inputName) {
+  const std::string_view image = std::string_view(buffer).substr(imageStart);
+  return Convert(image, &buffer, inputName);
 }
 
 }  // namespace quolvex

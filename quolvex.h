@@ -3,6 +3,7 @@
 // here touches a file.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,18 @@ struct ConversionResult {
 // Converts `image`. `inputName` is the path as given on the command line; it
 // appears in the banner and in the reason for an error stop.
 ConversionResult ConvertScenario(std::string_view image, std::string_view inputName);
+
+// The same conversion of the image that `buffer` holds from `imageStart` on.
+// The output is written into the room in front of the image and then over
+// the image's own bytes as far as they have been read; only if it would
+// overtake the reading does it move to memory of its own. Most of a
+// scenario's output so needs no fresh memory.
+ConversionResult ConvertScenarioInPlace(std::string buffer, std::size_t imageStart,
+                                        std::string_view inputName);
+
+// The room to leave in front of an image of `imageSize` bytes: enough for
+// an output that runs a sixteenth longer than its image to stay in place.
+std::size_t OutputHeadroom(std::size_t imageSize);
 
 // The decode loop: from the code start to the filter step that follows the
 // end instruction.

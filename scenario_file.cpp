@@ -4,10 +4,12 @@
 #include <fstream>
 #include <limits>
 #include <system_error>
+#include <utility>
 
 namespace quolvex {
 
-std::optional<std::string> LoadWholeFile(const std::filesystem::path& path) {
+std::optional<LoadedFile> LoadWholeFile(const std::filesystem::path& path,
+                                        std::size_t (*headroom)(std::size_t size)) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
@@ -16,6 +18,7 @@ std::optional<std::string> LoadWholeFile(const std::filesystem::path& path) {
   constexpr std::size_t kLargestImage = std::numeric_limits<std::int32_t>::max();
   constexpr std::size_t kChunk = std::size_t{1} << 20;
   std::string bytes;
+  std::size_t room = 0;
   try {
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
     if (!ec && size > kLargestImage) return std::nullopt;
@@ -23,12 +26,15 @@ std::optional<std::string> LoadWholeFile(const std::filesystem::path& path) {
     // Reading on to the end whatever the size said reads a file that is
     // still growing, or a device without a size, whole all the same.
     std::size_t want = !ec && size > 0 ? static_cast<std::size_t>(size) : kChunk;
+    room = headroom(!ec ? static_cast<std::size_t>(size) : 0);
+    bytes.reserve(room + want);
+    bytes.resize(room);
     for (;;) {
       const std::size_t had = bytes.size();
       bytes.resize(had + want);
       in.read(&bytes[had], static_cast<std::streamsize>(want));
       bytes.resize(had + static_cast<std::size_t>(in.gcount()));
-      if (bytes.size() > kLargestImage) return std::nullopt;
+      if (bytes.size() - room > kLargestImage) return std::nullopt;
       if (!in || in.peek() == std::ifstream::traits_type::eof()) break;
       want = kChunk;
     }
@@ -36,7 +42,7 @@ std::optional<std::string> LoadWholeFile(const std::filesystem::path& path) {
     return std::nullopt;
   }
   if (in.bad() || !in.eof()) return std::nullopt;
-  return bytes;
+  return LoadedFile{std::move(bytes), room};
 }
 
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {

@@ -1,6 +1,7 @@
 // The converter's only contact with the file system, used by main alone.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -9,9 +10,18 @@
 
 namespace quolvex {
 
+// A file's bytes behind free room: `bytes` holds `start` bytes of room,
+// then the file.
+struct LoadedFile {
+  std::string bytes;
+  std::size_t start = 0;
+};
+
 // The whole file, or nothing when it cannot be opened or read completely
-// (a folder, a read error, a size that cannot be held).
-std::optional<std::string> LoadWholeFile(const std::filesystem::path& path);
+// (a folder, a read error, a size that cannot be held). Its bytes follow
+// `headroom(size)` bytes of room, `size` being the size the file reports.
+std::optional<LoadedFile> LoadWholeFile(const std::filesystem::path& path,
+                                        std::size_t (*headroom)(std::size_t size));
 
 // True when both paths name one existing file, however they are spelled.
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);

@@ -46,7 +46,7 @@ bool EndsWith(std::string_view s, std::string_view tail) {
 ConversionResult ConvertImage(std::string_view image) {
   const std::unique_ptr<char[]> exact(new char[image.size()]);
   std::copy(image.begin(), image.end(), exact.get());
-  return ConvertScenario(std::string_view(exact.get(), image.size()), "scene.txt");
+  return ConvertBothWays(std::string_view(exact.get(), image.size()));
 }
 
 // A conversion decoded without its fix-up pass: the output as committed,

@@ -2,6 +2,8 @@
 // opcodes, value operands of any length field, 32-bit operands and strings.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -92,9 +94,26 @@ inline std::string Bytes(std::initializer_list<int> bs) {
   return s;
 }
 
-// Converts `scenario` in-process under the name "scene.txt".
+// Converts `image` in-process under the name "scene.txt", and checks that
+// the conversion that writes its output over the image gives the very same
+// result.
+inline ConversionResult ConvertBothWays(std::string_view image) {
+  ConversionResult result = ConvertScenario(image, "scene.txt");
+  // With no room in front of the image, and with the room the program leaves.
+  for (const std::size_t room : {std::size_t{0}, OutputHeadroom(image.size())}) {
+    std::string buffer(room, '\0');
+    buffer.append(image);
+    const ConversionResult inPlace = ConvertScenarioInPlace(std::move(buffer), room, "scene.txt");
+    EXPECT_EQ(inPlace.script, result.script) << "written over the image, room " << room;
+    EXPECT_EQ(inPlace.stdoutText, result.stdoutText) << "written over the image, room " << room;
+    EXPECT_EQ(inPlace.stderrText, result.stderrText) << "written over the image, room " << room;
+    EXPECT_EQ(inPlace.status, result.status) << "written over the image, room " << room;
+  }
+  return result;
+}
+
 inline ConversionResult Convert(const Scenario& scenario) {
-  return ConvertScenario(scenario.bytes(), "scene.txt");
+  return ConvertBothWays(scenario.bytes());
 }
 
 }  // namespace quolvex::testing
