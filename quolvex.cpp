@@ -179,7 +179,7 @@ ConversionResult ConvertScenario(std::string_view image, std::string_view inputN
 }
 
 std::size_t OutputHeadroom(std::size_t imageSize) {
-  constexpr std::size_t kLeastHeadroom = 64 * 1024;
+  constexpr std::size_t kLeastHeadroom = 256;
   return imageSize / 16 + kLeastHeadroom;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "quolvex.h"
@@ -120,6 +121,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     default:
       Violation("exit status other than 0, 1 and 3", r);
+  }
+  // Written over the image, as the program does it, the result is the same:
+  // with no room in front of the image, and with the room the program leaves.
+  for (const std::size_t room : {std::size_t{0}, quolvex::OutputHeadroom(size)}) {
+    std::string buffer(room, '\0');
+    buffer.append(bytes);
+    const ConversionResult inPlace =
+        quolvex::ConvertScenarioInPlace(std::move(buffer), room, "fuzz.txt");
+    Require(inPlace.script == r.script && inPlace.stdoutText == r.stdoutText &&
+                inPlace.stderrText == r.stderrText && inPlace.status == r.status,
+            "the conversion written over its image differs", r);
   }
   return 0;
 }
