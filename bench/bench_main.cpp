@@ -20,6 +20,8 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "conversion.h"
@@ -100,18 +102,21 @@ bool Check(const char* name, const quolvex::bench::GeneratedScenario& s) {
   return true;
 }
 
-int InProcess() {
-  const auto mix = quolvex::bench::MakeRealisticMix(kMixBytes, kSeed);
-  if (!Check("mix", mix)) return 1;
+// Times `convert` on the image `prepare` makes afresh before every run,
+// outside the timing, and prints the best of five.
+template <class Prepare, class Convert>
+void TimeConversions(const char* title, const quolvex::bench::GeneratedScenario& mix,
+                     Prepare prepare, Convert convert) {
   std::vector<double> times;
   std::size_t outSize = 0;
   long peak = 0;
   long before = 0;
   for (int run = 0; run < 5; ++run) {
+    auto image = prepare();
     ResetPeakMemory();
     before = StatusKiB("VmRSS:");
     const auto t0 = Clock::now();
-    const quolvex::ConversionResult r = quolvex::ConvertScenario(mix.bytes, "mix.scn");
+    const quolvex::ConversionResult r = convert(std::move(image));
     times.push_back(Seconds(t0, Clock::now()));
     outSize = r.script.size();
     peak = std::max(peak, PeakMemoryKiB());
@@ -119,8 +124,8 @@ int InProcess() {
   const double best = *std::min_element(times.begin(), times.end());
   const double inMiB = static_cast<double>(mix.bytes.size()) / kMiB;
   const double outMiB = static_cast<double>(outSize) / kMiB;
-  std::printf("scenario 1, in-process ConvertScenario, best of %zu (median %.1f ms)\n",
-              times.size(), Median(times) * 1e3);
+  std::printf("scenario 1, in-process, %s, best of %zu (median %.1f ms)\n", title, times.size(),
+              Median(times) * 1e3);
   std::printf("  time %.1f ms  input %.1f MiB/s  %.2f M instructions/s  output %.1f MiB/s\n",
               best * 1e3, inMiB / best, static_cast<double>(mix.instructions) / best / 1e6,
               outMiB / best);
@@ -128,6 +133,23 @@ int InProcess() {
       "  input %.1f MiB  output %.1f MiB  peak %.1f MiB, of which %.1f resident before the run"
       " (the image and the bench)\n",
       inMiB, outMiB, static_cast<double>(peak) / 1024.0, static_cast<double>(before) / 1024.0);
+}
+
+int InProcess() {
+  const auto mix = quolvex::bench::MakeRealisticMix(kMixBytes, kSeed);
+  if (!Check("mix", mix)) return 1;
+  TimeConversions(
+      "ConvertScenario (output in fresh memory)", mix, [&] { return std::string_view(mix.bytes); },
+      [](std::string_view image) { return quolvex::ConvertScenario(image, "mix.scn"); });
+  // As the program does it: the file read behind its headroom, the output
+  // written over it.
+  const std::size_t room = quolvex::OutputHeadroom(mix.bytes.size());
+  TimeConversions(
+      "ConvertScenarioInPlace (output over the image, as the program does)", mix,
+      [&] { return std::string(room, '\0') + mix.bytes; },
+      [&](std::string buffer) {
+        return quolvex::ConvertScenarioInPlace(std::move(buffer), room, "mix.scn");
+      });
 
   const auto jumps = quolvex::bench::MakeJumpHeavy(kJumpHeavyInstructions, kJumpHeavyJumps, kSeed);
   if (!Check("jumps", jumps)) return 1;
