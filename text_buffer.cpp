@@ -1,6 +1,7 @@
 #include "text_buffer.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace quolvex {
 namespace {
@@ -34,9 +35,12 @@ void TextBuffer::MakeRoom(std::size_t count) {
     room_ = std::min(lentHead_ + static_cast<std::size_t>(*frontier_), lentSize_);
     if (room_ - size_ >= count) return;
     // The text would overtake the reader: it moves out of the lent bytes.
+    // Should there be no memory for it, it stays where it was, whole.
+    std::string own;
+    own.reserve(std::max(lentSize_, size_ + count));
+    own.assign(base_, size_);
+    storage_ = std::move(own);
     frontier_ = nullptr;
-    storage_.reserve(std::max(lentSize_, size_ + count));
-    storage_.assign(base_, size_);
     UseStorage();
   }
   const std::size_t room = storage_.size();
