@@ -43,10 +43,12 @@ void D73(Conversion& c) {
 }
 
 // The text is converted straight behind the pending line, sparing a copy of
-// every message; with its line feed it is still one piece for the rewrites.
+// every message; with its line feed it is one piece for the rewrites.
 void Dfe_ff(Conversion& c) {
-  AppendText(c, c.savelog.PieceBuffer());
-  SeenSaveLog(c, "\n");
+  TextBuffer& piece = c.savelog.PieceBuffer();
+  AppendText(c, piece);
+  piece.push_back('\n');
+  c.savelog.EndPiece();
 }
 
 }  // namespace quolvex
