@@ -8,7 +8,7 @@ namespace quolvex {
 
 void PendingLine::Arg::AppendTo(TextBuffer& buffer) const {
   if (isText_) {
-    buffer.append(text_);
+    buffer.append(std::string_view(text_, size_));
     return;
   }
   constexpr std::size_t kLongestNumber = 11;  // "-2147483648"

@@ -24,20 +24,31 @@ inline bool DecodeIsSig(std::string_view line, std::string_view signature) {
 class PendingLine {
  public:
   // One argument of a piece's format: "%d" takes a number, "%s" a text.
+  // Trivial to construct, so that an array of them filled as the operands
+  // are read costs nothing until an argument is set.
   class Arg {
    public:
     Arg() = default;
-    Arg(std::int32_t number) : number_(number) {}                 // NOLINT: implicit by design
-    Arg(std::string_view text) : text_(text), isText_(true) {}    // NOLINT
-    Arg(const std::string& text) : text_(text), isText_(true) {}  // NOLINT
-    Arg(const TextBuffer& text) : text_(text.view()), isText_(true) {}  // NOLINT
-    Arg(const char* text) : text_(text), isText_(true) {}               // NOLINT
+    // NOLINTNEXTLINE: implicit by design
+    Arg(std::int32_t number) : text_(nullptr), size_(0), number_(number), isText_(false) {}
+    Arg(std::string_view text) { SetText(text); }          // NOLINT
+    Arg(const std::string& text) { SetText(text); }        // NOLINT
+    Arg(const TextBuffer& text) { SetText(text.view()); }  // NOLINT
+    Arg(const char* text) { SetText(text); }               // NOLINT
     void AppendTo(TextBuffer& buffer) const;
 
    private:
-    std::int32_t number_ = 0;
-    std::string_view text_;
-    bool isText_ = false;
+    void SetText(std::string_view text) {
+      text_ = text.data();
+      size_ = text.size();
+      number_ = 0;
+      isText_ = true;
+    }
+
+    const char* text_;
+    std::size_t size_;
+    std::int32_t number_;
+    bool isText_;
   };
 
   // `buffer` holds the committed output; the line grows behind it.

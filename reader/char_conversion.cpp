@@ -173,6 +173,14 @@ inline char* ConvertBlock(const std::uint8_t* s, char* out, BlockState& state) {
 // zero, never converted nor part of a placeholder, writes one byte at the
 // end, which is cut off.
 void strcpy_avg(TextBuffer& dest, std::string_view source) {
+  // Text without a byte of 0x80 or more, such as the names of images and
+  // sounds, has nothing to convert; other text shows it within a byte or two.
+  std::size_t plain = 0;
+  while (plain < source.size() && static_cast<std::uint8_t>(source[plain]) < 0x80) ++plain;
+  if (plain == source.size()) {
+    dest.append(source);
+    return;
+  }
   const auto* s = reinterpret_cast<const std::uint8_t*>(source.data());
   std::size_t n = source.size();
   if (n >= 4 && std::memcmp(s, "\x81\x79\x81\x7A", 4) == 0) {
