@@ -42,9 +42,11 @@ class TextBuffer {
     *Room(1) = ch;
     ++size_;
   }
+  // `bytes` may overlap the room: text that is written over its own source
+  // is copied from just behind, or just in front of, where it goes.
   void append(std::string_view bytes) {
     if (bytes.empty()) return;
-    std::memcpy(Room(bytes.size()), bytes.data(), bytes.size());
+    std::memmove(Room(bytes.size()), bytes.data(), bytes.size());
     size_ += bytes.size();
   }
   void assign(std::string_view bytes) {
