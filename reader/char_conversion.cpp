@@ -189,7 +189,7 @@ void strcpy_avg(TextBuffer& dest, std::string_view source) {
   }
   // Pairs write two bytes each however much they keep. When the text is
   // written over its own source, this room keeps every write well behind
-  // the bytes a block still reads: the room ends where the source does, so
+  // the bytes a block still reads: the room ends by the source's terminator, so
   // the output starts at least 2 * kBlock - 1 bytes before the source and
   // never writes more than the block it has read.
   char* const first = dest.Room(n + 2 * kBlock);
