@@ -3,6 +3,7 @@
 //   quolvex_bench generate DIR             writes mix.scn, jumps.scn, tiny.scn
 //   quolvex_bench inprocess                scenario 1 and the fix-up pass of 2, in-process
 //   quolvex_bench process QUOLVEX COPY DIR all three through the binaries
+//   quolvex_bench kinds                    the cost of each common instruction alone
 //
 // The process mode holds nothing big itself: a child's ru_maxrss starts from
 // the spawning process's resident size.
@@ -172,6 +173,50 @@ int InProcess() {
   return 0;
 }
 
+// Scenarios of one instruction repeated a million times, converted as the
+// program does it: what each kind costs on its own, framework included.
+int Kinds() {
+  using namespace std::string_literals;
+  const struct {
+    const char* name;
+    std::string bytes;
+  } kinds[] = {
+      {"message control 0x01", "\x01"s},
+      {"wait", "\x19\x01\x2A\x05"s},
+      {"variable +=", "\x3C\x25\x01\x2A\x01"s},  // var 21 += 26
+      {"bgm", "\x0E\x01"s + "BGM12" + '\0'},
+      {"img1", "\x0B\x01"s + "BG123" + '\0' + "\x17"},
+      {"message, 24 characters",
+       "\xFE"s +
+           "\x82\xA0\x82\xA2\x88\x9F\x82\xA4\x82\xA6\x82\xA8\x82\xA9\x82\xAB"
+           "\x82\xAD\x82\xAF\x82\xB1\x82\xB3\x82\xB5\x82\xB7\x82\xB9\x82\xBB"
+           "\x82\xBD\x82\xBF\x82\xC2\x82\xC4\x82\xC6\x82\xC8\x82\xC9\x82\xCA" +
+           '\0'},
+  };
+  constexpr int kCopies = 1000000;
+  for (const auto& kind : kinds) {
+    std::string image(99, '\0');  // header word 0: the code starts at 99
+    for (int k = 0; k < kCopies; ++k) image += kind.bytes;
+    image += '\0';
+    const std::size_t room = quolvex::OutputHeadroom(image.size());
+    std::vector<double> times;
+    for (int run = 0; run < 5; ++run) {
+      std::string buffer = std::string(room, '\0') + image;
+      const auto t0 = Clock::now();
+      const quolvex::ConversionResult r =
+          quolvex::ConvertScenarioInPlace(std::move(buffer), room, "kind.scn");
+      times.push_back(Seconds(t0, Clock::now()));
+      if (r.status != quolvex::kSuccess) {
+        std::fprintf(stderr, "%s: %s", kind.name, r.stderrText.c_str());
+        return 1;
+      }
+    }
+    std::printf("%-24s %6.1f ns an instruction (best of %zu)\n", kind.name,
+                *std::min_element(times.begin(), times.end()) * 1e9 / kCopies, times.size());
+  }
+  return 0;
+}
+
 struct RunResult {
   double seconds;
   long maxrssKiB;
@@ -284,7 +329,8 @@ int main(int argc, char** argv) {
   if (mode == "generate" && argc == 3) return Generate(argv[2]);
   if (mode == "inprocess" && argc == 2) return InProcess();
   if (mode == "process" && argc == 5) return Process(argv[2], argv[3], argv[4]);
-  std::fprintf(stderr,
-               "usage: quolvex_bench generate DIR | inprocess | process QUOLVEX COPY DIR\n");
+  if (mode == "kinds" && argc == 2) return Kinds();
+  std::fprintf(
+      stderr, "usage: quolvex_bench generate DIR | inprocess | process QUOLVEX COPY DIR | kinds\n");
   return 2;
 }
