@@ -436,15 +436,7 @@ TEST(Faults, MalformedScenariosStopWithTheLinesCommittedSoFar) {
     Message(s, "a").Bytes({0x15, '(', 0x38}).Value(1).Value(1998).Byte(')').Int32(0);
     for (int k = 0; k < 7; ++k) s.Byte(0x01);
     Message(s, "kept");
-    s.Bytes({0x15, '(', 0x3a})
-        .Value(2)
-        .Value(0)
-        .Byte('&')
-        .Byte(0x36)
-        .Value(1998)
-        .Value(0)
-        .Byte(')');
-    s.Int32(0);
+    BlockRuleCheck(s);
     Message(s, "kept too");
     for (int k = 0; k < 20; ++k) s.Byte(0x00);  // ends inside the 39 discarded instructions
     cases.push_back({"block-rule sequence cut off by the end of the image", s.bytes(), kRejected,

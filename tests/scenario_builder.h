@@ -94,6 +94,20 @@ inline std::string Bytes(std::initializer_list<int> bs) {
   return s;
 }
 
+// The jump that the block rule's first skip expects,
+// "jump1 ( != v 2 n 0 and != b 1998 n 0 ) ", to offset 0.
+inline Scenario& BlockRuleCheck(Scenario& s) {
+  return s.Bytes({0x15, '(', 0x3a})
+      .Value(2)
+      .Value(0)
+      .Byte('&')
+      .Byte(0x36)
+      .Value(1998)
+      .Value(0)
+      .Byte(')')
+      .Int32(0);
+}
+
 // Converts `image` in-process under the name "scene.txt", and checks that
 // the conversion that writes its output over the image gives the very same
 // result.

@@ -20,19 +20,6 @@ Scenario& BitJump(Scenario& s, std::int32_t a, std::int32_t b) {
   return s.Bytes({0x15, '(', 0x37}).Value(a).Value(b).Byte(')').Int32(0);
 }
 
-// The instruction that the block rule's first skip expects.
-Scenario& BlockCheck(Scenario& s) {
-  return s.Bytes({0x15, '(', 0x3a})
-      .Value(2)
-      .Value(0)
-      .Byte('&')
-      .Byte(0x36)
-      .Value(1998)
-      .Value(0)
-      .Byte(')')
-      .Int32(0);
-}
-
 Scenario& Jump3(Scenario& s) { return s.Byte(0x1c).Int32(0); }
 
 // A block-rule sequence; `at(s, n)` writes the n-th instruction (1 to 51)
@@ -44,7 +31,7 @@ Scenario Block(const std::function<bool(Scenario&, int)>& at = nullptr) {
     if (n == 1) {
       FlagJump(s, 1, 1998);
     } else if (n == 10) {
-      BlockCheck(s);
+      BlockRuleCheck(s);
     } else if (n == 51) {
       Jump3(s);
     } else {
