@@ -25,8 +25,9 @@
 #include <utility>
 #include <vector>
 
-#include "conversion.h"
-#include "quolvex.h"
+#include "core/conversion.h"
+#include "core/convert.h"
+#include "core/decoder.h"
 #include "scenario_generator.h"
 
 extern char** environ;
@@ -93,11 +94,11 @@ bool Check(const char* name, const quolvex::bench::GeneratedScenario& s) {
   quolvex::Conversion c(s.bytes);
   const quolvex::ConversionResult r = quolvex::ConvertScenario(s.bytes, name);
   quolvex::Decode(c);
-  if (r.status != 0 || static_cast<std::size_t>(c.adr.adrCnt()) != s.instructions ||
-      static_cast<std::size_t>(c.adr.jumpCnt()) != s.jumps) {
+  if (r.status != 0 || static_cast<std::size_t>(c.addresses.instructionCount()) != s.instructions ||
+      static_cast<std::size_t>(c.addresses.jumpCount()) != s.jumps) {
     std::fprintf(stderr, "%s: status %d, %d of %zu instructions, %d of %zu jumps\n%s", name,
-                 r.status, c.adr.adrCnt(), s.instructions, c.adr.jumpCnt(), s.jumps,
-                 r.stderrText.c_str());
+                 r.status, c.addresses.instructionCount(), s.instructions, c.addresses.jumpCount(),
+                 s.jumps, r.stderrText.c_str());
     return false;
   }
   return true;
@@ -161,12 +162,12 @@ int InProcess() {
   std::vector<double> fixups;
   for (int run = 0; run < 20; ++run) {
     const auto t0 = Clock::now();
-    c.adr.SeenCalcAdr(c.out);  // only overwrites the placeholders: repeatable
+    c.addresses.PatchJumps(c.output);  // only overwrites the placeholders: repeatable
     fixups.push_back(Seconds(t0, Clock::now()));
   }
   std::printf("scenario 2, %d instructions, %d jumps: decode %.1f ms (%.2f M instructions/s)\n",
-              c.adr.adrCnt(), c.adr.jumpCnt(), decode * 1e3,
-              static_cast<double>(c.adr.adrCnt()) / decode / 1e6);
+              c.addresses.instructionCount(), c.addresses.jumpCount(), decode * 1e3,
+              static_cast<double>(c.addresses.instructionCount()) / decode / 1e6);
   std::printf("  fix-up pass: first %.3f ms, best %.3f ms, median %.3f ms of %zu\n",
               fixups[0] * 1e3, *std::min_element(fixups.begin(), fixups.end()) * 1e3,
               Median(fixups) * 1e3, fixups.size());

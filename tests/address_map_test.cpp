@@ -1,10 +1,12 @@
 // The address map and the jump fix-up pass.
+#include "core/output/address_map.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <vector>
 
-#include "tests/scenario_builder.h"
+#include "tests/support/scenario_builder.h"
 
 namespace quolvex::testing {
 namespace {
@@ -77,21 +79,21 @@ TEST(FixUp, ErrorStopLeavesEveryPlaceholderUnpatched) {
 
 TEST(FixUp, CommittedJumpsAreCountedAgainstTheCapacity) {
   Scenario full;
-  for (int k = 0; k < MAX_JUMP_BUF_NUM; ++k) full.Byte(0x1c).Int32(0);
+  for (int k = 0; k < kMaxJumps; ++k) full.Byte(0x1c).Int32(0);
   Scenario fits = full;
   EXPECT_EQ(Convert(fits.Byte(0x00)).status, kSuccess);
   full.Byte(0x1c).Int32(0).Byte(0x00);
   const ConversionResult r = Convert(full);
   EXPECT_EQ(r.status, kAssertionFailed);
   EXPECT_EQ(r.stderrText.rfind(AssertionText("jumpCnt < MAX_JUMP_BUF_NUM"), 0), 0u) << r.stderrText;
-  EXPECT_EQ(r.script.size(), 15u * MAX_JUMP_BUF_NUM);
+  EXPECT_EQ(r.script.size(), 15u * kMaxJumps);
 }
 
 TEST(FixUp, DiscardedJumpLinesFreeTheirEntry) {
   // A conditional jump on "== b 1994 n 1" is discarded alone; ten thousand of
   // them leave room for the committed ones.
   Scenario s;
-  for (int k = 0; k < MAX_JUMP_BUF_NUM + 5; ++k) {
+  for (int k = 0; k < kMaxJumps + 5; ++k) {
     s.Bytes({0x15, '(', 0x37}).Value(1994).Value(1).Byte(')').Int32(0);
   }
   s.Byte(0x1c).Int32(0).Byte(0x00);
@@ -159,7 +161,7 @@ TEST(AddressMap, EveryInstructionStartIsFoundWhateverItsSize) {
 TEST(AddressMap, TenMillionInstructionsFitAndOneMoreIsAnAssertion) {
   // Opcode 0x65 is one byte and writes nothing.
   Scenario s;
-  s.Raw(std::string(MAX_ADR_BUF_NUM - 1, '\x65'));
+  s.Raw(std::string(kMaxInstructions - 1, '\x65'));
   Scenario fits = s;
   EXPECT_EQ(Convert(fits.Byte(0x00)).status, kSuccess);
   s.Raw("\x65").Byte(0x00);

@@ -1,6 +1,6 @@
 // The character conversion of one piece of scenario text: name placeholders,
 // the leading bracket pair and the hiragana on the piece's two-byte grid.
-#include "reader/char_conversion.h"
+#include "core/reader/char_conversion.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/scenario_builder.h"
+#include "tests/support/scenario_builder.h"
 
 namespace quolvex::testing {
 namespace {
@@ -27,7 +27,7 @@ std::string Hex(const std::string& s) {
 
 std::string Converted(const std::string& source) {
   TextBuffer dest;
-  strcpy_avg(dest, source);
+  AppendConvertedText(dest, source);
   return std::string(dest.view());
 }
 
@@ -94,7 +94,7 @@ TEST(CharConversion, ExampleTable) {
 TEST(CharConversion, AppendsToWhatTheDestinationHolds) {
   TextBuffer dest;
   dest.append("ab");
-  strcpy_avg(dest, Bytes({0x82, 0xA0}));
+  AppendConvertedText(dest, Bytes({0x82, 0xA0}));
   EXPECT_EQ(Hex(std::string(dest.view())), Hex(Bytes({'a', 'b', 0xB1})));
 }
 
@@ -229,7 +229,7 @@ TEST(CharConversion, AgreesWithTheCharacterByCharacterConversion) {
     const std::string before(random() % 16, 'p');
     TextBuffer dest;
     dest.append(before);
-    strcpy_avg(dest, source);
+    AppendConvertedText(dest, source);
     ASSERT_EQ(Hex(std::string(dest.view())), Hex(before + ReferenceConversion(source)))
         << "source " << Hex(source);
   }

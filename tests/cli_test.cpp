@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/scenario_builder.h"
+#include "tests/support/scenario_builder.h"
 
 namespace quolvex::testing {
 namespace {

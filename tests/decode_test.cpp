@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "tests/scenario_builder.h"
+#include "tests/support/scenario_builder.h"
 
 namespace quolvex::testing {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/scenario_builder.h"
+#include "tests/support/scenario_builder.h"
 
 namespace quolvex::testing {
 namespace {

@@ -1,19 +1,19 @@
 // The pending line: pieces, the line rewrites after every append, commits.
-#include "output/pending_line.h"
+#include "core/output/pending_line.h"
 
 #include <gtest/gtest.h>
 
-#include "tests/scenario_builder.h"
+#include "tests/support/scenario_builder.h"
 
 namespace quolvex::testing {
 namespace {
 
 TEST(SignatureTest, ComparesTheLinesBeginning) {
-  EXPECT_TRUE(DecodeIsSig("jump1 ( == b 1", "jump1 ( == b"));
-  EXPECT_TRUE(DecodeIsSig("anything", ""));
-  EXPECT_TRUE(DecodeIsSig("", ""));
-  EXPECT_FALSE(DecodeIsSig("jump", "jump1"));
-  EXPECT_FALSE(DecodeIsSig(" vg[1] var = b 1 n 1\n", "var = b"));
+  EXPECT_TRUE(StartsWith("jump1 ( == b 1", "jump1 ( == b"));
+  EXPECT_TRUE(StartsWith("anything", ""));
+  EXPECT_TRUE(StartsWith("", ""));
+  EXPECT_FALSE(StartsWith("jump", "jump1"));
+  EXPECT_FALSE(StartsWith(" vg[1] var = b 1 n 1\n", "var = b"));
 }
 
 TEST(PendingLine, FormatsNumbersTextsAndPercent) {

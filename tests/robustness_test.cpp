@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "stops.h"
-#include "tests/scenario_builder.h"
+#include "tests/support/fixup_oracle.h"
+#include "tests/support/scenario_builder.h"
 
 namespace quolvex::testing {
 namespace {
@@ -30,14 +30,10 @@ constexpr bool kUnderAddressSanitizer = false;
 #endif
 
 constexpr std::string_view kBanner = "quolvex ... scene.txt\n";
-constexpr std::size_t kDigits = 8;
+constexpr std::size_t kDigits = kPlaceholderDigits;
 
 bool StartsWith(std::string_view s, std::string_view head) {
   return s.substr(0, head.size()) == head;
-}
-
-bool EndsWith(std::string_view s, std::string_view tail) {
-  return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
 }
 
 // Converts a copy of `image` held in a heap block of exactly its size, so
@@ -49,42 +45,6 @@ ConversionResult ConvertImage(std::string_view image) {
   return ConvertBothWays(std::string_view(exact.get(), image.size()));
 }
 
-// A conversion decoded without its fix-up pass: the output as committed,
-// every placeholder still "xxxxxxxx", and the two tables.
-struct Unpatched {
-  bool stopped = false;
-  std::string out;
-  std::vector<AdrEntry> entries;
-  std::vector<JumpEntry> jumps;
-  std::int32_t cursor = 0;  // where decoding stopped
-};
-
-Unpatched DecodeOnly(std::string_view image) {
-  Conversion c(image);
-  Unpatched u;
-  try {
-    Decode(c);
-  } catch (const ErrorStop&) {
-    u.stopped = true;
-  } catch (const AssertionStop&) {
-    u.stopped = true;
-  }
-  u.out = std::string(c.committed());
-  u.entries = c.adr.entries();
-  u.jumps = c.adr.jumps();
-  u.cursor = c.img.curpos;
-  return u;
-}
-
-// `script` with the eight digits of every jump placeholder below `limit`
-// turned back into "xxxxxxxx".
-std::string Masked(std::string script, const std::vector<JumpEntry>& jumps, std::size_t limit) {
-  for (const JumpEntry& jump : jumps) {
-    if (jump.dstJumpAdr + kDigits <= limit) script.replace(jump.dstJumpAdr, kDigits, "xxxxxxxx");
-  }
-  return script;
-}
-
 // The endings that every conversion must keep to, whatever its input.
 void ExpectWellEnded(std::string_view image, const ConversionResult& r) {
   ASSERT_TRUE(StartsWith(r.stdoutText, kBanner)) << r.stdoutText;
@@ -92,39 +52,8 @@ void ExpectWellEnded(std::string_view image, const ConversionResult& r) {
     case kSuccess: {
       EXPECT_EQ(r.stdoutText, kBanner);
       EXPECT_EQ(r.stderrText, "");
-      const Unpatched u = DecodeOnly(image);
-      ASSERT_FALSE(u.stopped);
-      // The fix-up pass writes the eight digits of each placeholder and
-      // nothing else: the target's output offset, first match in the map.
-      EXPECT_EQ(Masked(r.script, u.jumps, r.script.size()), u.out);
-      for (const JumpEntry& jump : u.jumps) {
-        ASSERT_EQ(u.out.compare(jump.dstJumpAdr, kJumpPlaceholder.size(), kJumpPlaceholder), 0);
-        long offset = -1;
-        for (const AdrEntry& entry : u.entries) {
-          if (entry.srcAdr == jump.srcJumpAdr) {
-            offset = static_cast<long>(entry.dstAdr);
-            break;
-          }
-        }
-        ASSERT_GE(offset, 0) << "patched a jump to no instruction start";
-        char digits[16];
-        std::snprintf(digits, sizeof digits, "%08ld", offset);
-        EXPECT_EQ(r.script.substr(jump.dstJumpAdr, kDigits), digits);
-      }
-      // The loop stops after the filter step of the end instruction that it
-      // decoded itself, whose line then closes the output; otherwise the end
-      // instruction lay inside a filter sequence.
-      ASSERT_FALSE(u.entries.empty());
-      const auto opcodeAt = [&](const AdrEntry& e) {
-        return static_cast<unsigned char>(image[static_cast<std::size_t>(e.srcAdr)]);
-      };
-      if (opcodeAt(u.entries.back()) == 0x00) {
-        EXPECT_TRUE(EndsWith(r.script, "end\n"));
-      } else {
-        bool anyEnd = false;
-        for (const AdrEntry& e : u.entries) anyEnd = anyEnd || opcodeAt(e) == 0x00;
-        EXPECT_TRUE(anyEnd) << "a successful run decoded no end instruction";
-      }
+      const char* violation = FixupViolation(image, r.script);
+      EXPECT_EQ(violation, nullptr) << violation;
       break;
     }
     case kRejected:
@@ -246,7 +175,7 @@ TEST(Truncation, EveryPrefixStopsWithWhatTheFullRunHadCommitted) {
     ASSERT_EQ(full.status, kSuccess) << full.stderrText;
     ExpectWellEnded(image, full);
     const Unpatched u = DecodeOnly(image);
-    const auto headpos = static_cast<std::size_t>(u.entries.front().srcAdr);
+    const auto codeStart = static_cast<std::size_t>(u.entries.front().imageOffset);
     const auto decodedEnd = static_cast<std::size_t>(u.cursor);
     ASSERT_LT(decodedEnd, image.size() + 1);
     for (std::size_t k = 0; k <= image.size(); ++k) {
@@ -262,7 +191,7 @@ TEST(Truncation, EveryPrefixStopsWithWhatTheFullRunHadCommitted) {
         continue;
       }
       ASSERT_EQ(r.status, kRejected);
-      if (k <= headpos) {
+      if (k <= codeStart) {
         // A header shorter than 28 bytes, or a code start at or past the end.
         EXPECT_EQ(r.script, "");
         continue;
@@ -271,9 +200,10 @@ TEST(Truncation, EveryPrefixStopsWithWhatTheFullRunHadCommitted) {
       // starts at or before it. Nothing of that instruction was committed,
       // everything before it was, placeholders unpatched.
       std::size_t i = 0;
-      while (i + 1 < u.entries.size() && static_cast<std::size_t>(u.entries[i + 1].srcAdr) <= k)
+      while (i + 1 < u.entries.size() &&
+             static_cast<std::size_t>(u.entries[i + 1].imageOffset) <= k)
         ++i;
-      EXPECT_EQ(r.script, u.out.substr(0, u.entries[i].dstAdr));
+      EXPECT_EQ(r.script, u.out.substr(0, u.entries[i].outputOffset));
       if (HasFailure()) return;
     }
   }
@@ -315,18 +245,18 @@ TEST(Mutation, EverySingleByteChangeEndsWellAndKeepsWhatCameBefore) {
   const ConversionResult original = ConvertImage(image);
   ASSERT_EQ(original.status, kSuccess);
   const Unpatched u = DecodeOnly(image);
-  const auto headpos = static_cast<std::size_t>(u.entries.front().srcAdr);
+  const auto codeStart = static_cast<std::size_t>(u.entries.front().imageOffset);
   // The header word and the bytes around it, then every byte of the code.
   std::vector<std::size_t> positions;
-  for (std::size_t at = 20; at < image.size(); at = at == 31 ? headpos : at + 1)
+  for (std::size_t at = 20; at < image.size(); at = at == 31 ? codeStart : at + 1)
     positions.push_back(at);
   for (const std::size_t at : positions) {
     const bool headerWord = at >= 24 && at < 28;
     // The instruction that the changed byte belongs to, and the output
     // committed before it began.
     std::size_t committedBefore = 0;
-    for (const AdrEntry& e : u.entries) {
-      if (static_cast<std::size_t>(e.srcAdr) <= at) committedBefore = e.dstAdr;
+    for (const AddressEntry& e : u.entries) {
+      if (static_cast<std::size_t>(e.imageOffset) <= at) committedBefore = e.outputOffset;
     }
     for (int v : ValuesToTry(static_cast<std::uint8_t>(image[at]))) {
       SCOPED_TRACE("byte " + std::to_string(at) + " set to " + std::to_string(v));
@@ -334,7 +264,7 @@ TEST(Mutation, EverySingleByteChangeEndsWellAndKeepsWhatCameBefore) {
       changed[at] = static_cast<char>(v);
       const ConversionResult r = ConvertImage(changed);
       ExpectWellEnded(changed, r);
-      if (at < headpos && !headerWord) {
+      if (at < codeStart && !headerWord) {
         // Header bytes other than the word are never read.
         EXPECT_EQ(r.script, original.script);
         EXPECT_EQ(r.status, kSuccess);
@@ -453,7 +383,7 @@ TEST(Faults, MalformedScenariosStopWithTheLinesCommittedSoFar) {
 
 TEST(Limits, TenMillionAndOneInstructionsFillTheAddressMap) {
   // 0x65 is one byte and appends nothing.
-  std::string image = Scenario().bytes() + std::string(MAX_ADR_BUF_NUM - 1, '\x65');
+  std::string image = Scenario().bytes() + std::string(kMaxInstructions - 1, '\x65');
   const ConversionResult fits = ConvertImage(image + '\x00');
   EXPECT_EQ(fits.status, kSuccess);
   EXPECT_EQ(fits.script, "end\n");
@@ -469,14 +399,14 @@ TEST(Limits, TenMillionAndOneInstructionsFillTheAddressMap) {
 
 TEST(Limits, OnlyCommittedJumpsCountAgainstTheFixUpList) {
   std::string jumps;
-  for (int k = 0; k < MAX_JUMP_BUF_NUM / 2; ++k) jumps += std::string("\x1c\0\0\0\0", 5);
+  for (int k = 0; k < kMaxJumps / 2; ++k) jumps += std::string("\x1c\0\0\0\0", 5);
   Scenario dropped;
   dropped.Bytes({0x15, '(', 0x37}).Value(1994).Value(1).Byte(')').Int32(0);  // discarded by a
                                                                              // filter
   const std::string droppedJump = dropped.bytes().substr(99);
   const std::string base = Scenario().bytes();
   std::string line;
-  for (int k = 0; k < MAX_JUMP_BUF_NUM; ++k) line += "jump3 00000000\n";
+  for (int k = 0; k < kMaxJumps; ++k) line += "jump3 00000000\n";
 
   const ConversionResult fits = ConvertImage(base + jumps + droppedJump + jumps + '\x00');
   EXPECT_EQ(fits.status, kSuccess) << fits.stderrText;
@@ -489,7 +419,7 @@ TEST(Limits, OnlyCommittedJumpsCountAgainstTheFixUpList) {
       StartsWith(over.stderrText, "Assertion failed: jumpCnt < MAX_JUMP_BUF_NUM, file quolvex"))
       << over.stderrText;
   std::string unpatched;
-  for (int k = 0; k < MAX_JUMP_BUF_NUM; ++k) unpatched += "jump3 xxxxxxxx\n";
+  for (int k = 0; k < kMaxJumps; ++k) unpatched += "jump3 xxxxxxxx\n";
   EXPECT_EQ(over.script, unpatched);
 }
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "quolvex.h"
+#include "core/convert.h"
 
 namespace quolvex {
 namespace {

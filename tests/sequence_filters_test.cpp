@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "tests/scenario_builder.h"
+#include "tests/support/scenario_builder.h"
 
 namespace quolvex::testing {
 namespace {

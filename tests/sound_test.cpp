@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "tests/instruction_checks.h"
+#include "tests/support/instruction_checks.h"
 
 namespace quolvex::testing {
 namespace {

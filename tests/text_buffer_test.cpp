@@ -1,5 +1,5 @@
 // The growable text buffer behind the output script and the text operands.
-#include "text_buffer.h"
+#include "core/output/text_buffer.h"
 
 #include <gtest/gtest.h>
 

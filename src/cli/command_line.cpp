@@ -1,4 +1,4 @@
-#include "platform_args.h"
+#include "cli/command_line.h"
 
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN

@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "output_name.h"
-#include "platform_args.h"
-#include "quolvex.h"
-#include "scenario_file.h"
+#include "cli/command_line.h"
+#include "cli/output_name.h"
+#include "cli/scenario_file.h"
+#include "core/convert.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "output_name.h"
+#include "cli/output_name.h"
 
 namespace quolvex {
 

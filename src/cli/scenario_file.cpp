@@ -1,4 +1,4 @@
-#include "scenario_file.h"
+#include "cli/scenario_file.h"
 
 #include <cstdint>
 #include <fstream>

@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "output/address_map.h"
-#include "output/pending_line.h"
-#include "reader/image.h"
-#include "text_buffer.h"
+#include "core/output/address_map.h"
+#include "core/output/pending_line.h"
+#include "core/output/text_buffer.h"
+#include "core/reader/image.h"
 
 namespace quolvex {
 
@@ -21,18 +21,18 @@ struct Conversion {
   Conversion(const Conversion&) = delete;
   Conversion& operator=(const Conversion&) = delete;
 
-  // The committed output, the first `savelog.committed()` bytes of `out`.
-  std::string_view committed() const { return out.view().substr(0, savelog.committed()); }
+  // The committed output, the first `pending.committed()` bytes of `output`.
+  std::string_view committed() const { return output.view().substr(0, pending.committed()); }
 
-  Image img;
-  TextBuffer out;       // the committed output script, then the pending line
-  PendingLine savelog;  // the end of `out` that is not committed yet
-  AddressMap adr{img.size()};
-  bool isAdrWrite = false;  // the latest jump fix-up belongs to the pending line
-  bool isEnd = false;
-  std::uint8_t cmd = 0;
-  std::uint8_t subcmd = 0;
-  std::int32_t instrStart = 0;  // start offset of the instruction being decoded
+  Image image;
+  TextBuffer output;    // the committed output script, then the pending line
+  PendingLine pending;  // the end of `output` that is not committed yet
+  AddressMap addresses{image.size()};
+  bool pendingHasJump = false;  // the latest jump fix-up belongs to the pending line
+  bool ended = false;           // the end instruction has been decoded
+  std::uint8_t opcode = 0;
+  std::uint8_t subOpcode = 0;
+  std::int32_t instructionStart = 0;  // start offset of the instruction being decoded
 
   // Text buffers reused from instruction to instruction.
   TextBuffer text;
@@ -42,16 +42,13 @@ struct Conversion {
 
 // Appends one formatted piece to the pending line.
 template <class... Args>
-void SeenSaveLog(Conversion& c, std::string_view format, const Args&... args) {
-  c.savelog.Append(format, {PendingLine::Arg(args)...});
+void Append(Conversion& c, std::string_view format, const Args&... args) {
+  c.pending.Append(format, {PendingLine::Arg(args)...});
 }
 
 // Commits the pending line to the output script, completing its jump fix-up.
-void SeenSaveLogWrite(Conversion& c);
+void CommitLine(Conversion& c);
 // Discards the pending line together with its jump fix-up.
-void SeenSaveLogClear(Conversion& c);
-
-// Decodes exactly one instruction at the cursor.
-void DecodeSub(Conversion& c);
+void DiscardLine(Conversion& c);
 
 }  // namespace quolvex

@@ -7,8 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "conversion.h"
-
 namespace quolvex {
 
 enum ExitStatus : int {
@@ -39,9 +37,5 @@ ConversionResult ConvertScenarioInPlace(std::string buffer, std::size_t imageSta
 // The room to leave in front of an image of `imageSize` bytes: enough for
 // an output that runs a sixteenth longer than its image to stay in place.
 std::size_t OutputHeadroom(std::size_t imageSize);
-
-// The decode loop: from the code start to the filter step that follows the
-// end instruction.
-void Decode(Conversion& c);
 
 }  // namespace quolvex

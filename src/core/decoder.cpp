@@ -1,14 +1,11 @@
-// The decode loop, the opcode table and the conversion driver.
-#include "quolvex.h"
+#include "core/decoder.h"
 
 #include <array>
-#include <cstdio>
-#include <memory>
-#include <new>
+#include <cstdint>
 
-#include "instructions/handlers.h"
-#include "output/sequence_filters.h"
-#include "stops.h"
+#include "core/instructions/handlers.h"
+#include "core/sequence_filters.h"
+#include "core/stops.h"
 
 namespace quolvex {
 namespace {
@@ -16,177 +13,110 @@ namespace {
 constexpr std::int64_t kHeaderWordOffset = 24;
 constexpr std::uint32_t kHeaderBytesBeforeCode = 99;
 
+void DecodeEnd(Conversion& c) {
+  Append(c, "end\n");
+  c.ended = true;
+}
+
+// The opcodes from `first` to `last` and the handler that decodes them.
+struct OpcodeRow {
+  std::uint8_t first;
+  std::uint8_t last;
+  const char* kind;
+  Handler handler;
+};
+
+constexpr OpcodeRow kOpcodeRows[] = {
+    {0x00, 0x00, "end", DecodeEnd},
+    {0x01, 0x01, "message break", DecodeMessageBreak},
+    {0x02, 0x02, "message clear", DecodeMessageClear},
+    {0x03, 0x03, "message break", DecodeMessageBreak},
+    {0x04, 0x04, "message hide", DecodeMessageHide},
+    {0x0b, 0x0b, "image display", DecodeImage},
+    {0x0c, 0x0c, "animation", DecodeAnimation},
+    {0x0e, 0x0e, "music and sound effects", DecodeSound},
+    {0x13, 0x13, "fade", DecodeFade},
+    {0x15, 0x15, "conditional jump", DecodeConditionalJump},
+    {0x16, 0x16, "jump or call by number", DecodeJumpByNumber},
+    {0x17, 0x17, "shake", DecodeShake},
+    {0x19, 0x19, "waits", DecodeWait},
+    {0x1b, 0x1b, "call", DecodeCall},
+    {0x1c, 0x1c, "jump", DecodeJump},
+    {0x20, 0x20, "returns", DecodeReturn},
+    {0x31, 0x31, "skipped", DecodeSkipped31},
+    {0x37, 0x37, "assignment", DecodeAssignment},
+    {0x39, 0x39, "assignment", DecodeAssignment},
+    {0x3b, 0x43, "assignment and arithmetic", DecodeAssignment},
+    {0x49, 0x51, "assignment and arithmetic", DecodeAssignment},
+    // Read as assignments, then rejected: no assignment has these opcodes.
+    {0x56, 0x57, "assignment without a format", DecodeAssignment},
+    {0x58, 0x58, "choice menu", DecodeChoice},
+    {0x59, 0x59, "string variables", DecodeStringVariable},
+    {0x5b, 0x5b, "variable list", DecodeVariableList},
+    {0x5c, 0x5c, "value and bit setting", DecodeSetting},
+    {0x60, 0x60, "title and termination", DecodeSystem},
+    {0x63, 0x63, "skipped", DecodeSkipped63},
+    {0x64, 0x64, "skipped image copy", DecodeSkippedCopy},
+    {0x65, 0x65, "no operands", DecodeEmptyInstruction},
+    {0x67, 0x67, "image copy", DecodeImageCopy},
+    {0x68, 0x68, "flash", DecodeFlash},
+    {0x6d, 0x6d, "skipped", DecodeSkipped6d},
+    {0x73, 0x73, "skipped", DecodeSkipped73},
+    {0xfe, 0xff, "message text", DecodeMessageText},
+};
+
+constexpr bool RowsAreOrderedAndApart() {
+  int previousLast = -1;
+  for (const OpcodeRow& row : kOpcodeRows) {
+    if (row.first > row.last || row.first <= previousLast) return false;
+    previousLast = row.last;
+  }
+  return true;
+}
+static_assert(RowsAreOrderedAndApart(), "opcode rows overlap or are out of order");
+
 // One entry per opcode byte; an empty entry is the error stop.
 constexpr std::array<Handler, 256> kOpcodeTable = [] {
   std::array<Handler, 256> table{};
-  table[0x00] = D00;
-  table[0x01] = D01;
-  table[0x02] = D02;
-  table[0x03] = D03;
-  table[0x04] = D04;
-  table[0x0b] = D0b;
-  table[0x0c] = D0c;
-  table[0x0e] = D0e;
-  table[0x13] = D13;
-  table[0x15] = D15;
-  table[0x16] = D16;
-  table[0x17] = D17;
-  table[0x19] = D19;
-  table[0x1b] = D1b;
-  table[0x1c] = D1c;
-  table[0x20] = D20;
-  table[0x31] = D31;
-  for (int op : {0x37, 0x39, 0x56, 0x57}) table[op] = D37_57;
-  for (int op = 0x3b; op <= 0x43; ++op) table[op] = D37_57;
-  for (int op = 0x49; op <= 0x51; ++op) table[op] = D37_57;
-  table[0x58] = D58;
-  table[0x59] = D59;
-  table[0x5b] = D5b;
-  table[0x5c] = D5c;
-  table[0x60] = D60;
-  table[0x63] = D63;
-  for (int op : {0x64, 0x65, 0x67, 0x68, 0x69, 0x6a}) table[op] = D64_6a;
-  table[0x6d] = D6d;
-  table[0x73] = D73;
-  table[0xfe] = Dfe_ff;
-  table[0xff] = Dfe_ff;
+  for (const OpcodeRow& row : kOpcodeRows) {
+    for (int op = row.first; op <= row.last; ++op)
+      table[static_cast<std::size_t>(op)] = row.handler;
+  }
   return table;
 }();
 
 // The code start: 4 times the header word plus 99, modulo 2^32. It must
 // name a byte of the image.
-std::int32_t CodeStart(const Image& img) {
-  if (img.size() < kHeaderWordOffset + 4) Error("the header is shorter than 28 bytes");
-  const auto word = static_cast<std::uint32_t>(img.ReadInt(kHeaderWordOffset));
+std::int32_t CodeStart(const Image& image) {
+  if (image.size() < kHeaderWordOffset + 4) Fail("the header is shorter than 28 bytes");
+  const auto word = static_cast<std::uint32_t>(image.Int32At(kHeaderWordOffset));
   const auto start = static_cast<std::int32_t>(word * 4u + kHeaderBytesBeforeCode);
-  if (start < 0 || start >= img.size()) {
-    char reason[80];
-    std::snprintf(reason, sizeof reason, "the code start %d lies outside the scenario", start);
-    Error(reason);
+  if (start < 0 || start >= image.size()) {
+    Fail("the code start %d lies outside the scenario", start);
   }
   return start;
 }
 
-std::string ErrorReport(std::string_view inputName, std::int32_t offset,
-                        const std::string& reason) {
-  char where[32];
-  std::snprintf(where, sizeof where, ": error at offset 0x%06x: ", static_cast<unsigned>(offset));
-  std::string report = "quolvex: ";
-  report.append(inputName).append(where).append(reason).append("\n");
-  return report;
-}
-
 }  // namespace
 
-// Most scenarios convert to about their own size. Written over the image,
-// the output needs no memory of its own until it overtakes the reading;
-// otherwise room for that much up front spares it the copies and fresh
-// pages of growing step by step. Pages that are never written cost
-// nothing, and when the room cannot be had the output grows as it goes.
-Conversion::Conversion(std::string_view bytes, std::string* buffer) : img(bytes), savelog(out) {
-  if (buffer != nullptr) {
-    char* const first = &(*buffer)[0];
-    out.WriteOver(first, buffer->size(), static_cast<std::size_t>(bytes.data() - first),
-                  &img.curpos);
-    return;
-  }
-  try {
-    out.Reserve(bytes.size());
-  } catch (const std::bad_alloc&) {
-  }
-}
-
-void D00(Conversion& c) {
-  SeenSaveLog(c, "end\n");
-  c.isEnd = true;
-}
-
-void DecodeSub(Conversion& c) {
-  c.adr.SeenPushAdr(c.img.curpos, c.savelog.committed());
-  c.instrStart = c.img.curpos;
-  c.cmd = c.img.ReadByte();
-  const Handler handler = kOpcodeTable[c.cmd];
-  if (handler == nullptr) {
-    char reason[40];
-    std::snprintf(reason, sizeof reason, "no instruction has opcode 0x%02x", c.cmd);
-    Error(reason);
-  }
+void DecodeInstruction(Conversion& c) {
+  c.addresses.RecordInstruction(c.image.cursor, c.pending.committed());
+  c.instructionStart = c.image.cursor;
+  c.opcode = c.image.ReadByte();
+  const Handler handler = kOpcodeTable[c.opcode];
+  if (handler == nullptr) Fail("no instruction has opcode 0x%02x", c.opcode);
   handler(c);
 }
 
 void Decode(Conversion& c) {
-  c.img.headpos = CodeStart(c.img);
-  c.img.curpos = c.img.headpos;
-  c.isEnd = false;
+  c.image.codeStart = CodeStart(c.image);
+  c.image.cursor = c.image.codeStart;
+  c.ended = false;
   // An end instruction inside a filter sequence lets the sequence finish.
   do {
-    DecodeSub(c);
+    DecodeInstruction(c);
     FilterStep(c);
-  } while (!c.isEnd);
-}
-
-namespace {
-
-// `writable`, when given, holds `image` and receives the output.
-ConversionResult Convert(std::string_view image, std::string* writable,
-                         std::string_view inputName) {
-  ConversionResult result;
-  result.stdoutText.append("quolvex ... ").append(inputName).append("\n");
-  std::unique_ptr<Conversion> state;
-  try {
-    state = std::make_unique<Conversion>(image, writable);
-  } catch (const std::bad_alloc&) {  // no room for the tables
-    result.stdoutText.append("Error\n");
-    result.stderrText = ErrorReport(inputName, 0, "out of memory");
-    result.status = kRejected;
-    return result;
-  }
-  Conversion& c = *state;
-  try {
-    Decode(c);
-    c.adr.SeenCalcAdr(c.out);
-  } catch (const ErrorStop& stop) {
-    result.stdoutText.append("Error\n");
-    result.stderrText = ErrorReport(inputName, c.instrStart, stop.reason);
-    result.status = kRejected;
-  } catch (const AssertionStop& stop) {
-    result.stderrText.append("Assertion failed: ")
-        .append(stop.expression)
-        .append(", file quolvex, line ")
-        .append(std::to_string(stop.line))
-        .append("\n");
-    result.status = kAssertionFailed;
-  } catch (const std::bad_alloc&) {
-    result.stdoutText.append("Error\n");
-    result.stderrText = ErrorReport(inputName, c.instrStart, "out of memory");
-    result.status = kRejected;
-  }
-  // A stop loses the pending line of the instruction it stopped.
-  c.out.Truncate(c.savelog.committed());
-  if (c.out.writingOver()) {
-    writable->resize(c.out.size());
-    result.script = std::move(*writable);
-  } else {
-    result.script = c.out.Release();
-  }
-  return result;
-}
-
-}  // namespace
-
-ConversionResult ConvertScenario(std::string_view image, std::string_view inputName) {
-  return Convert(image, nullptr, inputName);
-}
-
-std::size_t OutputHeadroom(std::size_t imageSize) {
-  constexpr std::size_t kLeastHeadroom = 256;
-  return imageSize / 16 + kLeastHeadroom;
-}
-
-ConversionResult ConvertScenarioInPlace(std::string buffer, std::size_t imageStart,
-                                        std::string_view inputName) {
-  const std::string_view image = std::string_view(buffer).substr(imageStart);
-  return Convert(image, &buffer, inputName);
+  } while (!c.ended);
 }
 
 }  // namespace quolvex

@@ -1,8 +1,9 @@
-#include "output/sequence_filters.h"
+#include "core/sequence_filters.h"
 
 #include <cstddef>
 
-#include "stops.h"
+#include "core/decoder.h"
+#include "core/stops.h"
 
 namespace quolvex {
 namespace {
@@ -20,8 +21,8 @@ template <class T>
 struct Span {
   const T* first;
   const T* last;
-  const T* begin() const { return first; }
-  const T* end() const { return last; }
+  constexpr const T* begin() const { return first; }
+  constexpr const T* end() const { return last; }
 };
 
 template <class T, std::size_t N>
@@ -69,9 +70,20 @@ constexpr FilterRule kFilterRules[] = {
     {All(kVariableSignatures), {kNoSteps, kNoSteps}},
 };
 
+constexpr bool EverySignatureHasAFirstLetterOfTheFilterStep() {
+  for (const FilterRule& rule : kFilterRules) {
+    for (std::string_view signature : rule.signatures) {
+      if (signature.empty() || !MayStartASignature(signature[0])) return false;
+    }
+  }
+  return true;
+}
+static_assert(EverySignatureHasAFirstLetterOfTheFilterStep(),
+              "FilterStep would commit a line that a rule matches");
+
 bool Matches(const FilterRule& rule, std::string_view line) {
   for (std::string_view signature : rule.signatures) {
-    if (DecodeIsSig(line, signature)) return true;
+    if (StartsWith(line, signature)) return true;
   }
   return false;
 }
@@ -81,15 +93,15 @@ void RunSequence(Conversion& c, const FilterRule& rule) {
     for (int k = 0; k < step.times; ++k) {
       switch (step.action) {
         case Action::kDecodeDiscard:
-          DecodeSub(c);
-          SeenSaveLogClear(c);
+          DecodeInstruction(c);
+          DiscardLine(c);
           break;
         case Action::kDecodeCommit:
-          DecodeSub(c);
-          SeenSaveLogWrite(c);
+          DecodeInstruction(c);
+          CommitLine(c);
           break;
         case Action::kSkip:
-          DecodeSkip(c, step.expectation);
+          SkipExpectedInstruction(c, step.expectation);
           break;
       }
     }
@@ -98,29 +110,29 @@ void RunSequence(Conversion& c, const FilterRule& rule) {
 
 }  // namespace
 
-void DecodeSkip(Conversion& c, std::string_view pSig) {
-  DecodeSub(c);
-  if (pSig.empty()) {
-    QUOLVEX_ASSERT(c.savelog.empty(), "strlen(savelog) == 0");
+void SkipExpectedInstruction(Conversion& c, std::string_view expectation) {
+  DecodeInstruction(c);
+  if (expectation.empty()) {
+    QUOLVEX_ASSERT(c.pending.empty(), "strlen(savelog) == 0");
   } else {
-    QUOLVEX_ASSERT(DecodeIsSig(c.savelog.text(), pSig),
+    QUOLVEX_ASSERT(StartsWith(c.pending.text(), expectation),
                    "strncmp(savelog, pSig, strlen(pSig)) == 0");
   }
-  SeenSaveLogClear(c);
+  DiscardLine(c);
 }
 
 // A sequence ends with the pending line discarded, so testing the later rules
 // and committing that empty line would change nothing: the first matching
 // rule is the whole step.
 void ApplyFilterRules(Conversion& c) {
-  const std::string_view line = c.savelog.text();
+  const std::string_view line = c.pending.text();
   for (const FilterRule& rule : kFilterRules) {
     if (!Matches(rule, line)) continue;
-    SeenSaveLogClear(c);
+    DiscardLine(c);
     RunSequence(c, rule);
     return;
   }
-  SeenSaveLogWrite(c);
+  CommitLine(c);
 }
 
 }  // namespace quolvex

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "conversion.h"
+#include "core/conversion.h"
 
 namespace quolvex {
 
@@ -13,20 +13,24 @@ namespace quolvex {
 // first rule that it matches, or commits it if it matches none.
 void ApplyFilterRules(Conversion& c);
 
-// One filter step; ends with the pending line committed or discarded. Every
-// signature begins with "jump1 " or "var ", so most lines are committed here,
+// Whether a rule's signature may begin with `letter`: every signature
+// begins with "jump1 " or "var " (checked where the rules are).
+constexpr bool MayStartASignature(char letter) { return letter == 'j' || letter == 'v'; }
+
+// One filter step; ends with the pending line committed or discarded. Most
+// lines begin with no signature's first letter and are committed here,
 // inline.
 inline void FilterStep(Conversion& c) {
-  const std::string_view line = c.savelog.text();
-  if (!line.empty() && (line[0] == 'j' || line[0] == 'v')) {
+  const std::string_view line = c.pending.text();
+  if (!line.empty() && MayStartASignature(line[0])) {
     ApplyFilterRules(c);
     return;
   }
-  SeenSaveLogWrite(c);
+  CommitLine(c);
 }
 
-// Decodes one instruction, requires its text to begin with `pSig` (or, for
-// an empty `pSig`, to be empty), then discards it.
-void DecodeSkip(Conversion& c, std::string_view pSig);
+// Decodes one instruction, requires its text to begin with `expectation`
+// (or, for an empty `expectation`, to be empty), then discards it.
+void SkipExpectedInstruction(Conversion& c, std::string_view expectation);
 
 }  // namespace quolvex

@@ -1,10 +1,18 @@
-#include "stops.h"
+#include "core/stops.h"
 
-#include <utility>
+#include <cstdarg>
+#include <cstdio>
 
 namespace quolvex {
 
-void Error(std::string reason) { throw ErrorStop{std::move(reason)}; }
+void Fail(const char* format, ...) {
+  char reason[160];
+  std::va_list args;
+  va_start(args, format);
+  std::vsnprintf(reason, sizeof reason, format, args);
+  va_end(args);
+  throw ErrorStop{reason};
+}
 
 void Assertion(const char* expression, int line) { throw AssertionStop{expression, line}; }
 

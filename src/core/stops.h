@@ -1,8 +1,16 @@
-// The two ways a conversion ends early. Both unwind to ConvertScenario, which
-// keeps the committed output and reports; nothing below it calls exit.
+// The two ways a conversion ends early. Both unwind to the conversion
+// driver, which keeps the committed output and reports; nothing below it
+// calls exit.
 #pragma once
 
 #include <string>
+
+#if defined(__GNUC__) || defined(__clang__)
+#define QUOLVEX_PRINTF_FORMAT(formatIndex, firstArgument) \
+  __attribute__((format(printf, formatIndex, firstArgument)))
+#else
+#define QUOLVEX_PRINTF_FORMAT(formatIndex, firstArgument)
+#endif
 
 namespace quolvex {
 
@@ -18,12 +26,14 @@ struct AssertionStop {
   int line;
 };
 
-[[noreturn]] void Error(std::string reason);
+// The error stop, with the reason formatted as by printf.
+[[noreturn]] void Fail(const char* format, ...) QUOLVEX_PRINTF_FORMAT(1, 2);
 [[noreturn]] void Assertion(const char* expression, int line);
 
 }  // namespace quolvex
 
-// Always compiled in, whatever NDEBUG says.
+// Always compiled in, whatever NDEBUG says. `expression` is the text that
+// the report prints.
 #define QUOLVEX_ASSERT(condition, expression)                     \
   do {                                                            \
     if (!(condition)) ::quolvex::Assertion(expression, __LINE__); \

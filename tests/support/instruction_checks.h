@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "tests/scenario_builder.h"
+#include "tests/support/scenario_builder.h"
 
 namespace quolvex::testing {
 

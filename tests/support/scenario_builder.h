@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "quolvex.h"
+#include "core/convert.h"
 
 namespace quolvex::testing {
 

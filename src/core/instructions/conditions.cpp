@@ -1,9 +1,10 @@
-#include "instructions/conditions.h"
+#include "core/instructions/conditions.h"
 
 #include <cstdint>
 
-#include "reader/operands.h"
-#include "stops.h"
+#include "core/instructions/format_check.h"
+#include "core/reader/operands.h"
+#include "core/stops.h"
 
 namespace quolvex {
 namespace {
@@ -47,36 +48,37 @@ constexpr const char* kComparisons[kLastComparison - kFirstComparison + 1] = {
     ">= v %d v %d ",  // 0x54
     "<= v %d v %d ",  // 0x55
 };
+static_assert(AllTake(kComparisons, 2), "every format takes two values");
 
 }  // namespace
 
 void DecodeConditions(Conversion& c) {
   int depth = 0;
   for (;;) {
-    const std::uint8_t token = c.img.ReadByte();
+    const std::uint8_t token = c.image.ReadByte();
     switch (token) {
       case '(':
-        SeenSaveLog(c, "( ");
+        Append(c, "( ");
         ++depth;
         break;
       case ')':
-        SeenSaveLog(c, ") ");
+        Append(c, ") ");
         if (--depth <= 0) return;
         break;
       case '&':
-        SeenSaveLog(c, "and ");
+        Append(c, "and ");
         break;
       case '\'':
-        SeenSaveLog(c, "or ");
+        Append(c, "or ");
         break;
       case 'X':
-        Error("byte 0x58 in a condition expression");
+        Fail("byte 0x58 in a condition expression");
       default:
         if (token >= kFirstComparison && token <= kLastComparison) {
           const std::int32_t a = ReadValue(c);
           const std::int32_t b = ReadValue(c);
           const char* text = kComparisons[token - kFirstComparison];
-          if (text != nullptr) SeenSaveLog(c, text, a, b);
+          if (text != nullptr) Append(c, text, a, b);
         }
         break;
     }

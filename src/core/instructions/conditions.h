@@ -1,7 +1,7 @@
 // Condition expressions of the conditional jump.
 #pragma once
 
-#include "conversion.h"
+#include "core/conversion.h"
 
 namespace quolvex {
 

@@ -1,23 +1,19 @@
-#include "instructions/forms.h"
+#include "core/instructions/forms.h"
 
-#include <cstdio>
-
-#include "reader/operands.h"
-#include "reader/text_operands.h"
-#include "stops.h"
+#include "core/reader/operands.h"
+#include "core/reader/text_operands.h"
+#include "core/stops.h"
 
 namespace quolvex {
 
 void NoSuchSubOpcode(const Conversion& c) {
-  char reason[64];
-  std::snprintf(reason, sizeof reason, "opcode 0x%02x has no sub-opcode 0x%02x", c.cmd, c.subcmd);
-  Error(reason);
+  Fail("opcode 0x%02x has no sub-opcode 0x%02x", c.opcode, c.subOpcode);
 }
 
 void DecodeForm(Conversion& c, const Form* forms, std::size_t count) {
-  c.subcmd = c.img.ReadByte();
+  c.subOpcode = c.image.ReadByte();
   for (std::size_t k = 0; k < count; ++k) {
-    if (forms[k].sub == c.subcmd) {
+    if (forms[k].sub == c.subOpcode) {
       RunForm(c, forms[k]);
       return;
     }
@@ -26,8 +22,7 @@ void DecodeForm(Conversion& c, const Form* forms, std::size_t count) {
 }
 
 void RunForm(Conversion& c, const Form& form) {
-  constexpr int kMostPrinted = 8;
-  PendingLine::Arg printed[kMostPrinted];
+  PendingLine::Arg printed[kMostPrintedOperands];
   int count = 0;
   for (const char* kind = form.operands; *kind != '\0'; ++kind) {
     switch (*kind) {
@@ -38,7 +33,7 @@ void RunForm(Conversion& c, const Form& form) {
         ReadValue(c);
         break;
       case 'b':
-        c.img.ReadByte();
+        c.image.ReadByte();
         break;
       case 't':
         ReadText(c, c.text);
@@ -52,7 +47,7 @@ void RunForm(Conversion& c, const Form& form) {
         break;
     }
   }
-  if (form.format != nullptr) c.savelog.Append(form.format, printed, printed + count);
+  if (form.format != nullptr) c.pending.Append(form.format, printed, printed + count);
 }
 
 }  // namespace quolvex

@@ -6,11 +6,27 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "conversion.h"
+#include "core/conversion.h"
+#include "core/instructions/format_check.h"
 
 namespace quolvex {
 
+// The most operands that one form prints.
+constexpr int kMostPrintedOperands = 8;
+
 struct Form {
+  // Checked when a table is built: every table is a constant, so a form
+  // whose format does not take exactly its printed operands does not
+  // compile.
+  constexpr Form(std::uint8_t sub, const char* operands, const char* format)
+      : sub(sub), operands(operands), format(format) {
+    const int printed = PrintedOperands(operands);
+    if (printed > kMostPrintedOperands) FormTableMismatch();
+    if (format == nullptr ? printed != 0 : CountDirectives(format) != printed) {
+      FormTableMismatch();
+    }
+  }
+
   std::uint8_t sub;
   // One letter per operand, in image order: 'v' a value that the line
   // prints, 'x' a value read and discarded, 'b' a plain byte discarded,
@@ -19,9 +35,22 @@ struct Form {
   // The line, with "%d" and "%s" taken by the printed operands in order;
   // nullptr when the instruction appends nothing.
   const char* format;
+
+ private:
+  static constexpr int PrintedOperands(const char* operands) {
+    int count = 0;
+    for (const char* kind = operands; *kind != '\0'; ++kind) {
+      if (*kind == 'v' || *kind == 't' || *kind == 'f') {
+        ++count;
+      } else if (*kind != 'x' && *kind != 'b') {
+        FormTableMismatch();
+      }
+    }
+    return count;
+  }
 };
 
-// Reads the sub-opcode into `subcmd` and decodes the form it selects; a
+// Reads the sub-opcode into `subOpcode` and decodes the form it selects; a
 // sub-opcode without a form is an error.
 void DecodeForm(Conversion& c, const Form* forms, std::size_t count);
 

@@ -1,12 +1,11 @@
 // Image display, animation, fade, shake, image copy and flash.
 #include <cstdint>
-#include <cstdio>
 
-#include "instructions/forms.h"
-#include "instructions/handlers.h"
-#include "reader/operands.h"
-#include "reader/text_operands.h"
-#include "stops.h"
+#include "core/instructions/forms.h"
+#include "core/instructions/handlers.h"
+#include "core/reader/operands.h"
+#include "core/reader/text_operands.h"
+#include "core/stops.h"
 
 namespace quolvex {
 namespace {
@@ -46,15 +45,29 @@ constexpr ItemKind kItemKinds[] = {
     {7, "%d \"%s\" %d ", "knv", "%d \"%s\" ", "kn"},  // 4
 };
 
+constexpr bool ItemKindsMatchTheirFormats() {
+  for (const ItemKind& item : kItemKinds) {
+    if (item.img3Format == nullptr) continue;
+    const auto takes = [](const char* format, const char* args) {
+      int count = 0;
+      while (args[count] != '\0') ++count;
+      return count <= 3 && CountDirectives(format) == count;
+    };
+    if (!takes(item.img3Format, item.img3Args) || !takes(item.img4Format, item.img4Args)) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(ItemKindsMatchTheirFormats(), "an image item's format and arguments disagree");
+
 // Reads one image item and appends its piece of an img3 or img4 line.
 void DecodeImageItem(Conversion& c, bool img3) {
-  const std::uint8_t kind = c.img.ReadByte();
+  const std::uint8_t kind = c.image.ReadByte();
   ReadText(c, c.itemText);
   if (!c.itemText.empty()) c.imageName.assign(c.itemText.view());
   if (kind < 1 || kind > 4) {
-    char reason[48];
-    std::snprintf(reason, sizeof reason, "image item of kind %d", kind);
-    Error(reason);
+    Fail("image item of kind %d", kind);
   }
   const ItemKind& item = kItemKinds[kind];
   std::int32_t last = 0;
@@ -66,35 +79,35 @@ void DecodeImageItem(Conversion& c, bool img3) {
     if (*a == 'n') args[count++] = c.imageName;
     if (*a == 'v') args[count++] = last;
   }
-  c.savelog.Append(img3 ? item.img3Format : item.img4Format, args, args + count);
+  c.pending.Append(img3 ? item.img3Format : item.img4Format, args, args + count);
 }
 
 void DecodeImg3(Conversion& c) {
-  const std::uint8_t count = c.img.ReadByte();
+  const std::uint8_t count = c.image.ReadByte();
   ReadText(c, c.imageName);
   ReadValue(c);
-  SeenSaveLog(c, "img3 ");
+  Append(c, "img3 ");
   for (int k = 0; k < count; ++k) DecodeImageItem(c, true);
-  SeenSaveLog(c, "\n");
+  Append(c, "\n");
 }
 
 void DecodeImg4(Conversion& c) {
-  const std::uint8_t count = c.img.ReadByte();
+  const std::uint8_t count = c.image.ReadByte();
   ReadValue(c);
   const std::int32_t lineValue = ReadValue(c);
-  SeenSaveLog(c, "img4 %d %d ", std::int32_t{count}, lineValue);
+  Append(c, "img4 %d %d ", std::int32_t{count}, lineValue);
   for (int k = 0; k < count; ++k) DecodeImageItem(c, false);
-  SeenSaveLog(c, "\n");
+  Append(c, "\n");
 }
 
 }  // namespace
 
-void D0b(Conversion& c) {
+void DecodeImage(Conversion& c) {
   // Each image instruction starts with no current image name.
   c.imageName.clear();
-  const std::uint8_t sub = c.img.Peek();
+  const std::uint8_t sub = c.image.Peek();
   if (sub == kImg3 || sub == kImg4) {
-    c.subcmd = c.img.ReadByte();
+    c.subOpcode = c.image.ReadByte();
     if (sub == kImg3) {
       DecodeImg3(c);
     } else {
@@ -105,47 +118,41 @@ void D0b(Conversion& c) {
   DecodeForm(c, kImageForms);
 }
 
-void D0c(Conversion& c) {
+void DecodeAnimation(Conversion& c) {
   static constexpr Form kForms[] = {{0x10, "tv", "anime_play \"%s\" %d\n"}, {0x21, "", nullptr}};
   DecodeForm(c, kForms);
 }
 
-void D13(Conversion& c) {
+void DecodeFade(Conversion& c) {
   static constexpr Form kForms[] = {{0x01, "v", "fade %d\n"}};
   DecodeForm(c, kForms);
 }
 
-void D17(Conversion& c) {
+void DecodeShake(Conversion& c) {
   static constexpr Form kForms[] = {{0x01, "v", "shake %d\n"}};
   DecodeForm(c, kForms);
 }
 
-void D64_6a(Conversion& c) {
-  static constexpr Form kCopyForms[] = {
+// The opcode alone: nothing follows it and it has no line.
+void DecodeEmptyInstruction(Conversion&) {}
+
+void DecodeSkippedCopy(Conversion& c) {
+  static constexpr Form kForms[] = {{0x15, "xxxxxxxxx", nullptr}};
+  DecodeForm(c, kForms);
+}
+
+void DecodeImageCopy(Conversion& c) {
+  static constexpr Form kForms[] = {
       {0x01, "vvvvvvvv", "pdt_copy %d %d %d %d %d %d %d %d 0\n"},
       {0x02, "xxxxxxxxx", nullptr},
       {0x11, "xx", nullptr},
   };
-  static constexpr Form kSkipForms[] = {{0x15, "xxxxxxxxx", nullptr}};
-  static constexpr Form kFlashForms[] = {{0x01, "xxxx", "flash\n"}};
-  switch (c.cmd) {
-    case 0x64:
-      DecodeForm(c, kSkipForms);
-      break;
-    case 0x65:
-      break;
-    case 0x67:
-      DecodeForm(c, kCopyForms);
-      break;
-    case 0x68:
-      DecodeForm(c, kFlashForms);
-      break;
-    default: {
-      char reason[40];
-      std::snprintf(reason, sizeof reason, "no instruction has opcode 0x%02x", c.cmd);
-      Error(reason);
-    }
-  }
+  DecodeForm(c, kForms);
+}
+
+void DecodeFlash(Conversion& c) {
+  static constexpr Form kForms[] = {{0x01, "xxxx", "flash\n"}};
+  DecodeForm(c, kForms);
 }
 
 }  // namespace quolvex

@@ -1,51 +1,52 @@
 // The instruction handlers. Each is called with the cursor on the byte after
-// its opcode (held in `cmd`), reads the rest of its instruction and appends
-// its text to the pending line; the decode loop commits or discards it.
+// its opcode (held in `opcode`), reads the rest of its instruction and
+// appends its text to the pending line; the decode loop commits or discards
+// it.
 #pragma once
 
-#include "conversion.h"
+#include "core/conversion.h"
 
 namespace quolvex {
 
 using Handler = void (*)(Conversion&);
 
-void D00(Conversion& c);  // end instruction
-
 // Message, text and skipped instructions.
-void D01(Conversion& c);
-void D02(Conversion& c);
-void D03(Conversion& c);
-void D04(Conversion& c);
-void D31(Conversion& c);
-void D63(Conversion& c);
-void D6d(Conversion& c);
-void D73(Conversion& c);
-void Dfe_ff(Conversion& c);
+void DecodeMessageBreak(Conversion& c);
+void DecodeMessageClear(Conversion& c);
+void DecodeMessageHide(Conversion& c);
+void DecodeMessageText(Conversion& c);
+void DecodeSkipped31(Conversion& c);
+void DecodeSkipped63(Conversion& c);
+void DecodeSkipped6d(Conversion& c);
+void DecodeSkipped73(Conversion& c);
 
 // Conditions, branches and calls.
-void D15(Conversion& c);
-void D16(Conversion& c);
-void D1b(Conversion& c);
-void D1c(Conversion& c);
-void D20(Conversion& c);
+void DecodeConditionalJump(Conversion& c);
+void DecodeJumpByNumber(Conversion& c);
+void DecodeCall(Conversion& c);
+void DecodeJump(Conversion& c);
+void DecodeReturn(Conversion& c);
 
 // Graphics.
-void D0b(Conversion& c);
-void D0c(Conversion& c);
-void D13(Conversion& c);
-void D17(Conversion& c);
-void D64_6a(Conversion& c);
+void DecodeImage(Conversion& c);
+void DecodeAnimation(Conversion& c);
+void DecodeFade(Conversion& c);
+void DecodeShake(Conversion& c);
+void DecodeSkippedCopy(Conversion& c);
+void DecodeEmptyInstruction(Conversion& c);
+void DecodeImageCopy(Conversion& c);
+void DecodeFlash(Conversion& c);
 
 // Sound and waits.
-void D0e(Conversion& c);
-void D19(Conversion& c);
+void DecodeSound(Conversion& c);
+void DecodeWait(Conversion& c);
 
 // Variables, strings, choices and system instructions.
-void D37_57(Conversion& c);
-void D58(Conversion& c);
-void D59(Conversion& c);
-void D5b(Conversion& c);
-void D5c(Conversion& c);
-void D60(Conversion& c);
+void DecodeAssignment(Conversion& c);
+void DecodeChoice(Conversion& c);
+void DecodeStringVariable(Conversion& c);
+void DecodeVariableList(Conversion& c);
+void DecodeSetting(Conversion& c);
+void DecodeSystem(Conversion& c);
 
 }  // namespace quolvex

@@ -1,10 +1,10 @@
 // Music, sound effects and waits.
-#include "instructions/forms.h"
-#include "instructions/handlers.h"
+#include "core/instructions/forms.h"
+#include "core/instructions/handlers.h"
 
 namespace quolvex {
 
-void D0e(Conversion& c) {
+void DecodeSound(Conversion& c) {
   // A bgm name is written bare, a wav name between double quotes.
   static constexpr Form kForms[] = {
       {0x01, "t", "bgm %s 1\n"}, {0x03, "t", "bgm %s 0\n"},   {0x10, "v", "bgm_fade %d\n"},
@@ -14,7 +14,7 @@ void D0e(Conversion& c) {
   DecodeForm(c, kForms);
 }
 
-void D19(Conversion& c) {
+void DecodeWait(Conversion& c) {
   static constexpr Form kForms[] = {
       {0x01, "v", "wait %d\n"},  {0x02, "vv", "wait2 %d %d\n"}, {0x03, "", nullptr},
       {0x04, "v", "wait3 %d\n"}, {0x05, "vv", "wait4 %d %d\n"}, {0x10, "", nullptr},

@@ -1,13 +1,13 @@
 // Variable assignment and arithmetic, choice menus, string variables, list
 // and value settings, title and termination.
 #include <cstdint>
-#include <cstdio>
 
-#include "instructions/forms.h"
-#include "instructions/handlers.h"
-#include "reader/operands.h"
-#include "reader/text_operands.h"
-#include "stops.h"
+#include "core/instructions/format_check.h"
+#include "core/instructions/forms.h"
+#include "core/instructions/handlers.h"
+#include "core/reader/operands.h"
+#include "core/reader/text_operands.h"
+#include "core/stops.h"
 
 namespace quolvex {
 namespace {
@@ -51,6 +51,7 @@ constexpr const char* kAssignments[kLastAssignment - kFirstAssignment + 1] = {
     nullptr,            // 0x56
     nullptr,            // 0x57
 };
+static_assert(AllTake(kAssignments, 2), "every format takes two values");
 
 constexpr std::uint8_t kOptionsOpener = 0x22;
 constexpr std::uint8_t kOptionsCloser = 0x23;
@@ -58,81 +59,79 @@ constexpr std::int32_t kHighestSetting = 1999;
 
 }  // namespace
 
-void D37_57(Conversion& c) {
+void DecodeAssignment(Conversion& c) {
   const std::int32_t a = ReadValue(c);
   const std::int32_t b = ReadValue(c);
-  SeenSaveLog(c, "var ");
-  const char* format = c.cmd >= kFirstAssignment && c.cmd <= kLastAssignment
-                           ? kAssignments[c.cmd - kFirstAssignment]
+  Append(c, "var ");
+  const char* format = c.opcode >= kFirstAssignment && c.opcode <= kLastAssignment
+                           ? kAssignments[c.opcode - kFirstAssignment]
                            : nullptr;
   if (format == nullptr) {
-    char reason[48];
-    std::snprintf(reason, sizeof reason, "no assignment has opcode 0x%02x", c.cmd);
-    Error(reason);
+    Fail("no assignment has opcode 0x%02x", c.opcode);
   }
-  SeenSaveLog(c, format, a, b);
+  Append(c, format, a, b);
 }
 
-void D58(Conversion& c) {
-  c.subcmd = c.img.ReadByte();
-  if (c.subcmd != 0x01 && c.subcmd != 0x02) NoSuchSubOpcode(c);
-  SeenSaveLog(c, "select %d\n", ReadValue(c));
-  if (c.img.ReadByte() == kOptionsOpener) {
-    if (c.img.Peek() == 0x00) c.img.ReadByte();
+void DecodeChoice(Conversion& c) {
+  c.subOpcode = c.image.ReadByte();
+  if (c.subOpcode != 0x01 && c.subOpcode != 0x02) NoSuchSubOpcode(c);
+  Append(c, "select %d\n", ReadValue(c));
+  if (c.image.ReadByte() == kOptionsOpener) {
+    if (c.image.Peek() == 0x00) c.image.ReadByte();
     // The closer is looked for only right after an option.
     do {
       ReadFormattedText(c, c.text);
-      SeenSaveLog(c, "%s\n", c.text);
-    } while (c.img.Peek() != kOptionsCloser);
-    c.img.ReadByte();
+      Append(c, "%s\n", c.text);
+    } while (c.image.Peek() != kOptionsCloser);
+    c.image.ReadByte();
   }
-  SeenSaveLog(c, "select_end\n");
+  Append(c, "select_end\n");
 }
 
-void D59(Conversion& c) {
-  c.subcmd = c.img.ReadByte();
+void DecodeStringVariable(Conversion& c) {
+  c.subOpcode = c.image.ReadByte();
   const std::int32_t v = ReadValue(c);
-  if (c.subcmd == 0x01) {
+  if (c.subOpcode == 0x01) {
     ReadText(c, c.text);
-    SeenSaveLog(c, "str %d \"%s\"\n", v, c.text);
-  } else if (c.subcmd == 0x02) {
-    SeenSaveLog(c, "v[%d] = s[%d]\n", v, ReadValue(c));
+    Append(c, "str %d \"%s\"\n", v, c.text);
+  } else if (c.subOpcode == 0x02) {
+    Append(c, "v[%d] = s[%d]\n", v, ReadValue(c));
   } else {
     NoSuchSubOpcode(c);
   }
 }
 
-void D5b(Conversion& c) {
-  c.subcmd = c.img.ReadByte();
+void DecodeVariableList(Conversion& c) {
+  c.subOpcode = c.image.ReadByte();
   auto k = static_cast<std::uint32_t>(ReadValue(c));
-  if (c.subcmd != 0x01) NoSuchSubOpcode(c);
-  while (c.img.Peek() != 0x00) {
+  if (c.subOpcode != 0x01) NoSuchSubOpcode(c);
+  while (c.image.Peek() != 0x00) {
     // A value that occupies no byte would leave the list without an end.
-    if (ValueLength(c.img.Peek()) == 0)
-      Error("a list value of length 0 never reaches the list's end");
+    if (ValueLength(c.image.Peek()) == 0)
+      Fail("a list value of length 0 never reaches the list's end");
     const std::int32_t x = ReadValue(c);
-    SeenSaveLog(c, "v[%d] = %d\n", static_cast<std::int32_t>(k), x);
+    Append(c, "v[%d] = %d\n", static_cast<std::int32_t>(k), x);
     ++k;
   }
-  c.img.ReadByte();
+  c.image.ReadByte();
 }
 
-void D5c(Conversion& c) {
-  c.subcmd = c.img.ReadByte();
+void DecodeSetting(Conversion& c) {
+  c.subOpcode = c.image.ReadByte();
   const std::int32_t r = ReadValue(c);
   std::int32_t s = ReadValue(c);
   const std::int32_t t = ReadValue(c);
   if (s > kHighestSetting) s = kHighestSetting;
-  if (c.subcmd == 0x01) {
-    SeenSaveLog(c, "set_val %d %d %d\n", r, s, t);
-  } else if (c.subcmd == 0x02) {
-    SeenSaveLog(c, "set_bit %d %d %d\n", r, s, t);
+  if (c.subOpcode == 0x01) {
+    Append(c, "set_val %d %d %d\n", r, s, t);
+  } else if (c.subOpcode == 0x02) {
+    Append(c, "set_bit %d %d %d\n", r, s, t);
   } else {
     NoSuchSubOpcode(c);
   }
 }
 
-void D60(Conversion& c) {
+void DecodeSystem(Conversion& c) {
   static constexpr Form kForms[] = {
       {0x02, "x", nullptr},      {0x03, "x", nullptr},  {0x04, "f", "title \"%s\"\n"},
       {0x20, "", "Terminate\n"}, {0x30, "xx", nullptr}, {0x31, "xx", nullptr},

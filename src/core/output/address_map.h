@@ -11,26 +11,26 @@
 #include <string_view>
 #include <vector>
 
-#include "text_buffer.h"
+#include "core/output/text_buffer.h"
 
 namespace quolvex {
 
-constexpr std::int32_t MAX_ADR_BUF_NUM = 10000000;
-constexpr std::int32_t MAX_JUMP_BUF_NUM = 10000;
+constexpr std::int32_t kMaxInstructions = 10000000;
+constexpr std::int32_t kMaxJumps = 10000;
 
 // The placeholder that ends a jump line until the fix-up pass.
 constexpr std::string_view kJumpPlaceholder = "xxxxxxxx\n";
 // Eight digits: the largest output offset a placeholder can hold.
 constexpr std::size_t kMaxPatchedOffset = 99999999;
 
-struct AdrEntry {
-  std::int32_t srcAdr;   // start offset of the instruction in the image
-  std::uint32_t dstAdr;  // output length when its decoding began (saturated)
+struct AddressEntry {
+  std::int32_t imageOffset;    // start offset of the instruction in the image
+  std::uint32_t outputOffset;  // output length when its decoding began (saturated)
 };
 
-struct JumpEntry {
-  std::int32_t srcJumpAdr;  // target start offset in the image
-  std::size_t dstJumpAdr;   // output offset of the first 'x'; 0 until committed
+struct JumpFixup {
+  std::int32_t target;            // target start offset in the image
+  std::size_t placeholderOffset;  // output offset of the first 'x'; 0 until committed
 };
 
 // The address map is stored compactly: entries are grouped in blocks that
@@ -47,46 +47,46 @@ class AddressMap {
 
   // Called for every instruction: the common case, an entry that joins the
   // latest block, is inline.
-  void SeenPushAdr(std::int32_t srcAdr, std::size_t dstAdr) {
+  void RecordInstruction(std::int32_t imageOffset, std::size_t outputOffset) {
     // An offset past 32 bits can never be patched; saturating keeps it too big.
     const auto dst = static_cast<std::uint32_t>(
-        std::min<std::size_t>(dstAdr, std::numeric_limits<std::uint32_t>::max()));
+        std::min<std::size_t>(outputOffset, std::numeric_limits<std::uint32_t>::max()));
     // Start offsets rise and output offsets never fall, so both distances
     // from the block's first entry are non-negative.
-    if (!blocks_.empty() && deltas_.size() < static_cast<std::size_t>(MAX_ADR_BUF_NUM)) {
+    if (!blocks_.empty() && deltas_.size() < static_cast<std::size_t>(kMaxInstructions)) {
       const Block& block = blocks_.back();
-      const std::int64_t srcDistance = std::int64_t{srcAdr} - block.srcAdr;
-      const std::int64_t dstDistance = std::int64_t{dst} - block.dstAdr;
+      const std::int64_t srcDistance = std::int64_t{imageOffset} - block.imageOffset;
+      const std::int64_t dstDistance = std::int64_t{dst} - block.outputOffset;
       if (deltas_.size() - block.firstEntry < kBlockEntries && srcDistance <= kMaxDistance &&
           dstDistance <= kMaxDistance) {
         deltas_.push_back(static_cast<Distances>(srcDistance | dstDistance << 16));
         return;
       }
     }
-    PushInNewBlock(srcAdr, dst);
+    PushInNewBlock(imageOffset, dst);
   }
-  void SeenPushAdrJump(std::int32_t target);
+  void AddJump(std::int32_t target);
   void CompleteLatestJump(std::size_t placeholderOffset) {
-    jumps_.back().dstJumpAdr = placeholderOffset;
+    jumps_.back().placeholderOffset = placeholderOffset;
   }
   void DropLatestJump() { jumps_.pop_back(); }
 
   // Overwrites every placeholder in `out` with its target's output offset.
-  void SeenCalcAdr(TextBuffer& out) const;
+  void PatchJumps(TextBuffer& out) const;
 
-  std::int32_t adrCnt() const { return static_cast<std::int32_t>(deltas_.size()); }
-  std::int32_t jumpCnt() const { return static_cast<std::int32_t>(jumps_.size()); }
+  std::int32_t instructionCount() const { return static_cast<std::int32_t>(deltas_.size()); }
+  std::int32_t jumpCount() const { return static_cast<std::int32_t>(jumps_.size()); }
   // Every entry in decode order, spelled out.
-  std::vector<AdrEntry> entries() const;
-  const std::vector<JumpEntry>& jumps() const { return jumps_; }
+  std::vector<AddressEntry> entries() const;
+  const std::vector<JumpFixup>& jumps() const { return jumps_; }
 
  private:
   static constexpr std::size_t kBlockEntries = 64;
   static constexpr std::int64_t kMaxDistance = 0xFFFF;
 
   struct Block {
-    std::int32_t srcAdr;
-    std::uint32_t dstAdr;
+    std::int32_t imageOffset;
+    std::uint32_t outputOffset;
     std::uint32_t firstEntry;
   };
   // An entry's two distances in one word, the start offset's in the low
@@ -96,13 +96,13 @@ class AddressMap {
   static std::uint32_t DstDistance(Distances d) { return d >> 16; }
 
   // Starts a block with the entry; stops the run if the map is full.
-  void PushInNewBlock(std::int32_t srcAdr, std::uint32_t dstAdr);
-  // The output offset of the entry whose start offset is `srcAdr`, if any.
-  bool Find(std::int32_t srcAdr, std::uint32_t& dstAdr) const;
+  void PushInNewBlock(std::int32_t imageOffset, std::uint32_t outputOffset);
+  // The output offset of the entry whose start offset is `imageOffset`, if any.
+  bool Find(std::int32_t imageOffset, std::uint32_t& outputOffset) const;
 
   std::vector<Block> blocks_;
   std::vector<Distances> deltas_;
-  std::vector<JumpEntry> jumps_;
+  std::vector<JumpFixup> jumps_;
 };
 
 }  // namespace quolvex

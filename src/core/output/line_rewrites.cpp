@@ -1,8 +1,8 @@
-#include "output/line_rewrites.h"
+#include "core/output/line_rewrites.h"
 
 #include <string_view>
 
-#include "output/pending_line.h"
+#include "core/output/pending_line.h"
 
 namespace quolvex {
 namespace {
@@ -20,12 +20,21 @@ constexpr LineRewrite kLineRewrites[] = {
     {"img1 \"?\"", "@\n"},
 };
 
+constexpr bool EverySignatureHasThePrefix() {
+  for (const LineRewrite& rewrite : kLineRewrites) {
+    if (rewrite.signature.substr(0, kRewritePrefix.size()) != kRewritePrefix) return false;
+  }
+  return true;
+}
+static_assert(EverySignatureHasThePrefix(), "ApplyLineRewrites would pass over a rewrite");
+static_assert(kRewritePrefix == "img", "ApplyLineRewrites tests the prefix letter by letter");
+
 }  // namespace
 
 void RewriteImageLine(TextBuffer& buffer, std::size_t start) {
   const std::string_view line = buffer.view().substr(start);
   for (const LineRewrite& rewrite : kLineRewrites) {
-    if (DecodeIsSig(line, rewrite.signature)) {
+    if (StartsWith(line, rewrite.signature)) {
       buffer.Truncate(start);
       buffer.append(rewrite.replacement);
       return;

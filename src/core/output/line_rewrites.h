@@ -5,19 +5,24 @@
 #include <cstddef>
 #include <string_view>
 
-#include "text_buffer.h"
+#include "core/output/text_buffer.h"
 
 namespace quolvex {
 
 // Replaces a line that begins with "img" by its rewrite, if it has one.
 void RewriteImageLine(TextBuffer& buffer, std::size_t start);
 
+// What every rewrite's signature begins with (checked where the rewrites
+// are).
+constexpr std::string_view kRewritePrefix = "img";
+
 // Replaces the line that starts at `start` in `buffer` (and runs to its end)
-// by the first rewrite whose signature the line begins with. Every
-// signature begins with "img", so most lines are turned away here, inline.
+// by the first rewrite whose signature the line begins with. Most lines do
+// not begin with the prefix that all signatures share and are turned away
+// here, inline.
 inline void ApplyLineRewrites(TextBuffer& buffer, std::size_t start) {
   const std::string_view line = buffer.view().substr(start);
-  if (line.size() >= 3 && line[0] == 'i' && line[1] == 'm' && line[2] == 'g') {
+  if (line.size() >= kRewritePrefix.size() && line[0] == 'i' && line[1] == 'm' && line[2] == 'g') {
     RewriteImageLine(buffer, start);
   }
 }

@@ -1,8 +1,8 @@
-#include "output/pending_line.h"
+#include "core/output/pending_line.h"
 
 #include <charconv>
 
-#include "output/line_rewrites.h"
+#include "core/output/line_rewrites.h"
 
 namespace quolvex {
 

@@ -12,12 +12,12 @@
 #include <string>
 #include <string_view>
 
-#include "text_buffer.h"
+#include "core/output/text_buffer.h"
 
 namespace quolvex {
 
 // 1 if `line` begins with `signature` (an empty signature matches all).
-inline bool DecodeIsSig(std::string_view line, std::string_view signature) {
+inline bool StartsWith(std::string_view line, std::string_view signature) {
   return line.substr(0, signature.size()) == signature;
 }
 

@@ -1,4 +1,4 @@
-#include "text_buffer.h"
+#include "core/output/text_buffer.h"
 
 #include <algorithm>
 #include <utility>

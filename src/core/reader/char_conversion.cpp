@@ -1,4 +1,4 @@
-#include "reader/char_conversion.h"
+#include "core/reader/char_conversion.h"
 
 #include <array>
 #include <cstdint>
@@ -172,7 +172,7 @@ inline char* ConvertBlock(const std::uint8_t* s, char* out, BlockState& state) {
 // bytes. The last bytes are converted from a copy padded with zeros; each
 // zero, never converted nor part of a placeholder, writes one byte at the
 // end, which is cut off.
-void strcpy_avg(TextBuffer& dest, std::string_view source) {
+void AppendConvertedText(TextBuffer& dest, std::string_view source) {
   // Text without a byte of 0x80 or more, such as the names of images and
   // sounds, has nothing to convert; other text shows it within a byte or two.
   std::size_t plain = 0;

@@ -6,11 +6,11 @@
 
 #include <string_view>
 
-#include "text_buffer.h"
+#include "core/output/text_buffer.h"
 
 namespace quolvex {
 
 // Appends the converted `source` to `dest`.
-void strcpy_avg(TextBuffer& dest, std::string_view source);
+void AppendConvertedText(TextBuffer& dest, std::string_view source);
 
 }  // namespace quolvex

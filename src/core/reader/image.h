@@ -19,34 +19,41 @@ class Image {
 
   // The byte at the cursor, not consumed.
   std::uint8_t Peek() const {
-    if (curpos >= size_) ShortRead();
-    return data_[curpos];
+    if (cursor >= size_) ShortRead();
+    return data_[cursor];
   }
 
   std::uint8_t ReadByte() {
     const std::uint8_t b = Peek();
-    ++curpos;
+    ++cursor;
     return b;
   }
 
   // Consumes `count` bytes and returns where they start.
   const std::uint8_t* Take(std::int32_t count) {
-    if (static_cast<std::int64_t>(curpos) + count > size_) ShortRead();
-    const std::uint8_t* start = data_ + curpos;
-    curpos += count;
+    if (static_cast<std::int64_t>(cursor) + count > size_) ShortRead();
+    const std::uint8_t* start = data_ + cursor;
+    cursor += count;
     return start;
   }
 
   // Consumes a zero-terminated string and returns it without its 0x00.
   std::string_view ReadCString();
 
+  // Four bytes at the cursor, least significant first, signed.
+  std::int32_t ReadInt32() {
+    const std::int32_t value = Int32At(cursor);
+    cursor += 4;
+    return value;
+  }
+
   // The four bytes at `offset`, least significant first; the cursor stays.
-  std::int32_t ReadInt(std::int64_t offset) const;
+  std::int32_t Int32At(std::int64_t offset) const;
 
   // Position of the next byte to read. Only moves forward.
-  std::int32_t curpos = 0;
+  std::int32_t cursor = 0;
   // Offset of the first instruction; base of jump and call targets.
-  std::int32_t headpos = 0;
+  std::int32_t codeStart = 0;
 
  private:
   [[noreturn]] static void ShortRead();

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "conversion.h"
+#include "core/conversion.h"
 
 namespace quolvex {
 
@@ -15,10 +15,7 @@ std::int32_t ReadValue(Conversion& c);
 // The length field of the value operand at the cursor: the bytes it occupies.
 inline int ValueLength(std::uint8_t first) { return (first >> 4) & 0x07; }
 
-// Four bytes, least significant first, signed.
-std::int32_t GetInt(Conversion& c);
-
 // "s%d" for a string-variable index 0 to 99; any other index is an error.
-std::string_view Flag_GetStr(std::int32_t index, char (&buffer)[4]);
+std::string_view StringVariableName(std::int32_t index, char (&buffer)[4]);
 
 }  // namespace quolvex

@@ -1,10 +1,10 @@
-#include "reader/text_operands.h"
+#include "core/reader/text_operands.h"
 
 #include <cstdint>
 
-#include "reader/char_conversion.h"
-#include "reader/operands.h"
-#include "stops.h"
+#include "core/reader/char_conversion.h"
+#include "core/reader/operands.h"
+#include "core/stops.h"
 
 namespace quolvex {
 namespace {
@@ -25,18 +25,18 @@ constexpr std::uint8_t kControlReference = 0x03;
 // Reads a string-variable index and appends its converted "s%d" text.
 void AppendReference(Conversion& c, TextBuffer& text) {
   char rendered[4];
-  strcpy_avg(text, Flag_GetStr(ReadValue(c), rendered));
+  AppendConvertedText(text, StringVariableName(ReadValue(c), rendered));
 }
 
 }  // namespace
 
 void AppendText(Conversion& c, TextBuffer& text) {
-  if (c.img.Peek() == kReferenceForm) {
-    c.img.ReadByte();
+  if (c.image.Peek() == kReferenceForm) {
+    c.image.ReadByte();
     AppendReference(c, text);
     return;
   }
-  strcpy_avg(text, c.img.ReadCString());
+  AppendConvertedText(text, c.image.ReadCString());
 }
 
 void ReadText(Conversion& c, TextBuffer& text) {
@@ -47,7 +47,7 @@ void ReadText(Conversion& c, TextBuffer& text) {
 void ReadFormattedText(Conversion& c, TextBuffer& text) {
   text.clear();
   for (;;) {
-    switch (c.img.ReadByte()) {
+    switch (c.image.ReadByte()) {
       case kEnd:
         return;
       case kReference:
@@ -55,13 +55,13 @@ void ReadFormattedText(Conversion& c, TextBuffer& text) {
         break;
       case kLiteral:
       case kLiteralToo:
-        strcpy_avg(text, c.img.ReadCString());
+        AppendConvertedText(text, c.image.ReadCString());
         break;
       case kControl:
-        if (c.img.ReadByte() == kControlReference) AppendReference(c, text);
+        if (c.image.ReadByte() == kControlReference) AppendReference(c, text);
         break;
       case kForbidden:
-        Error("item code 0x28 in a formatted text");
+        Fail("item code 0x28 in a formatted text");
       default:
         break;
     }

@@ -2,8 +2,8 @@
 // conversion on its own; the result is delivered whole, whatever its length.
 #pragma once
 
-#include "conversion.h"
-#include "text_buffer.h"
+#include "core/conversion.h"
+#include "core/output/text_buffer.h"
 
 namespace quolvex {
 
