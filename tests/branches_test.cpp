@@ -55,7 +55,7 @@ TEST(Conditions, TranslateTokenByToken) {
   };
   for (const ConditionCase& k : cases) {
     Scenario s;
-    s.Byte(0x15).Raw(k.body.bytes().substr(99)).Int32(0).Byte(0x00);
+    s.Byte(0x15).Raw(k.body.code()).Int32(0).Byte(0x00);
     const ConversionResult r = Convert(s);
     EXPECT_EQ(r.status, kSuccess) << k.name;
     EXPECT_EQ(r.script, std::string(k.line) + "00000000\nend\n") << k.name;

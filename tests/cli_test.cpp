@@ -8,29 +8,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/binary_runner.h"
 #include "tests/support/scenario_builder.h"
 
 namespace quolvex::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct ProcessRun {
-  std::string out;
-  std::string err;
-  int status;
-};
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 class Cli : public ::testing::Test {
  protected:
@@ -44,16 +28,7 @@ class Cli : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
 
   // Runs the binary in the test's folder; `args` is shell text.
-  ProcessRun Quolvex(const std::string& args) {
-    const std::string command =
-        "cd '" + dir_.string() + "' && '" QUOLVEX_BINARY "' " + args + " >stdout.txt 2>stderr.txt";
-    const int raw = std::system(command.c_str());
-    ProcessRun run{ReadFile(dir_ / "stdout.txt"), ReadFile(dir_ / "stderr.txt"),
-                   WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
-    fs::remove(dir_ / "stdout.txt");
-    fs::remove(dir_ / "stderr.txt");
-    return run;
-  }
+  ProcessRun Quolvex(const std::string& args) { return RunQuolvex(dir_, args); }
 
   std::size_t FileCount() const {
     return static_cast<std::size_t>(

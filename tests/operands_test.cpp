@@ -4,18 +4,10 @@
 
 #include <string>
 
-#include "tests/support/scenario_builder.h"
+#include "tests/support/instruction_checks.h"
 
 namespace quolvex::testing {
 namespace {
-
-// Converts `body` followed by the end instruction and expects success.
-std::string ScriptOf(Scenario body) {
-  body.Byte(0x00);
-  const ConversionResult r = Convert(body);
-  EXPECT_EQ(r.status, kSuccess) << r.stderrText;
-  return r.script;
-}
 
 struct ValueCase {
   const char* name;
@@ -51,16 +43,16 @@ TEST(ValueOperand, WorkedExamplesAndLengths) {
   for (const ValueCase& k : cases) {
     Scenario s;
     s.Bytes({0x19, 0x02}).Bytes(k.operand).Byte(0x15);
-    EXPECT_EQ(ScriptOf(s), std::string(k.line) + "end\n") << k.name;
+    EXPECT_EQ(ScriptThenEnd(s), std::string(k.line) + "end\n") << k.name;
   }
 }
 
 TEST(ValueOperand, LengthZeroLeavesTheCursorOnItsByte) {
   // 0x00: both operands read the same byte, which is then the end instruction.
-  EXPECT_EQ(ScriptOf(Scenario().Bytes({0x19, 0x02, 0x00})), "wait2 0 0\nend\n");
+  EXPECT_EQ(ScriptThenEnd(Scenario().Bytes({0x19, 0x02, 0x00})), "wait2 0 0\nend\n");
   // 0x01 and 0x07: the low nibble, read twice; 0x01 is then decoded as an
   // instruction of its own.
-  EXPECT_EQ(ScriptOf(Scenario().Bytes({0x19, 0x02, 0x01})), "wait2 1 1\n\\\nend\n");
+  EXPECT_EQ(ScriptThenEnd(Scenario().Bytes({0x19, 0x02, 0x01})), "wait2 1 1\n\\\nend\n");
   Scenario seven;
   seven.Bytes({0x19, 0x02, 0x07}).Byte(0x00);
   const ConversionResult r = Convert(seven);
@@ -82,10 +74,10 @@ TEST(ValueOperand, FlaggedLengthZeroAppendsAMarkerAndStays) {
 TEST(ValueOperand, MarkersStandInImageOrder) {
   Scenario s;
   s.Bytes({0x19, 0x02}).Var(3).Var(4);
-  EXPECT_EQ(ScriptOf(s), " vg[3]  vg[4] wait2 0 0\nend\n");
+  EXPECT_EQ(ScriptThenEnd(s), " vg[3]  vg[4] wait2 0 0\nend\n");
   Scenario first;
   first.Bytes({0x19, 0x05}).Var(3).Value(9);
-  EXPECT_EQ(ScriptOf(first), " vg[3] wait4 0 9\nend\n");
+  EXPECT_EQ(ScriptThenEnd(first), " vg[3] wait4 0 9\nend\n");
 }
 
 TEST(ValueOperand, BuilderEncodingsRoundTrip) {
@@ -93,7 +85,7 @@ TEST(ValueOperand, BuilderEncodingsRoundTrip) {
                          -1, -2147483647 - 1}) {
     Scenario s;
     s.Bytes({0x19, 0x01}).Value(n);
-    EXPECT_EQ(ScriptOf(s), "wait " + std::to_string(n) + "\nend\n") << n;
+    EXPECT_EQ(ScriptThenEnd(s), "wait " + std::to_string(n) + "\nend\n") << n;
   }
 }
 
@@ -106,13 +98,13 @@ TEST(IntOperand, FourBytesLeastSignificantFirst) {
   std::string expected = "jump3 00000527\n";  // 15 bytes, then 256 lines of 2
   for (int k = 0; k < 300; ++k) expected += "\\\n";
   expected += "end\n";
-  EXPECT_EQ(ScriptOf(s), expected);
+  EXPECT_EQ(ScriptThenEnd(s), expected);
 }
 
 TEST(IntOperand, TakesExactlyFourBytes) {
   Scenario s;
   s.Byte(0x1c).Int32(5).Byte(0x01);
-  EXPECT_EQ(ScriptOf(s), "jump3 00000015\n\\\nend\n");
+  EXPECT_EQ(ScriptThenEnd(s), "jump3 00000015\n\\\nend\n");
 }
 
 // The string-variable rendering, through the reference form of a text.
@@ -124,11 +116,11 @@ TEST(StringVariable, RendersIndex0To99) {
   for (const auto& k : cases) {
     Scenario s;
     s.Bytes({0xfe, 0x40}).Value(k.index);
-    EXPECT_EQ(ScriptOf(s), std::string(k.line) + "end\n") << k.index;
+    EXPECT_EQ(ScriptThenEnd(s), std::string(k.line) + "end\n") << k.index;
   }
   Scenario var;
   var.Bytes({0xfe, 0x40}).Var(150);  // a variable reference reads as 0
-  EXPECT_EQ(ScriptOf(var), " vg[150] s0\nend\n");
+  EXPECT_EQ(ScriptThenEnd(var), " vg[150] s0\nend\n");
 }
 
 TEST(StringVariable, IndexOutside0To99IsAnErrorStop) {

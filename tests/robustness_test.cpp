@@ -403,7 +403,7 @@ TEST(Limits, OnlyCommittedJumpsCountAgainstTheFixUpList) {
   Scenario dropped;
   dropped.Bytes({0x15, '(', 0x37}).Value(1994).Value(1).Byte(')').Int32(0);  // discarded by a
                                                                              // filter
-  const std::string droppedJump = dropped.bytes().substr(99);
+  const std::string droppedJump = dropped.code();
   const std::string base = Scenario().bytes();
   std::string line;
   for (int k = 0; k < kMaxJumps; ++k) line += "jump3 00000000\n";

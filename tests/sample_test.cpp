@@ -8,18 +8,12 @@
 #include <sstream>
 
 #include "core/convert.h"
+#include "tests/support/binary_runner.h"
 
-namespace quolvex {
+namespace quolvex::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 const fs::path kSamples = fs::path(QUOLVEX_SOURCE_DIR) / "samples";
 
@@ -35,15 +29,12 @@ TEST(Sample, BinaryWritesTheExpectedScriptBesideTheInput) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   fs::copy_file(kSamples / "demo.txt", dir / "demo.txt");
-  const std::string command =
-      "cd '" + dir.string() + "' && '" QUOLVEX_BINARY "' demo.txt >stdout.txt";
-  const int raw = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(raw));
-  EXPECT_EQ(WEXITSTATUS(raw), 0);
-  EXPECT_EQ(ReadFile(dir / "stdout.txt"), "quolvex ... demo.txt\n");
+  const ProcessRun run = RunQuolvex(dir, "demo.txt");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "quolvex ... demo.txt\n");
   EXPECT_EQ(ReadFile(dir / "demo.dat"), ReadFile(kSamples / "demo.dat"));
   fs::remove_all(dir);
 }
 
 }  // namespace
-}  // namespace quolvex
+}  // namespace quolvex::testing

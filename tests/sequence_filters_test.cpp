@@ -177,7 +177,7 @@ TEST(BitRules, BitEqualitySkipsFail) {
   for (const Case& k : cases) {
     Scenario s;
     Message(s, "before");
-    BitJump(s, 5, 1).Raw(k.tail.bytes().substr(99));
+    BitJump(s, 5, 1).Raw(k.tail.code());
     const ConversionResult r = Convert(s);
     EXPECT_EQ(r.status, kAssertionFailed) << k.name;
     EXPECT_NE(r.stderrText.find(k.expression), std::string::npos) << r.stderrText;

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "tests/support/scenario_builder.h"
+#include "tests/support/instruction_checks.h"
 
 namespace quolvex::testing {
 namespace {
@@ -14,12 +14,6 @@ namespace {
 ConversionResult RunWithLine(Scenario body) {
   body.Byte(0x01).Byte(0x00);
   return Convert(body);
-}
-
-std::string ScriptOf(const Scenario& body) {
-  const ConversionResult r = RunWithLine(body);
-  EXPECT_EQ(r.status, kSuccess) << r.stderrText;
-  return r.script;
 }
 
 struct TextCase {

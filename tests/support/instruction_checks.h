@@ -12,20 +12,23 @@
 
 namespace quolvex::testing {
 
-// Converts `body`, a 0x01 instruction and the end instruction: the 0x01
-// shows that the cursor stopped right behind `body`.
-inline std::string ScriptOf(Scenario body) {
-  body.Byte(0x01).Byte(0x00);
+// Converts `body` and the end instruction, expecting success.
+inline std::string ScriptThenEnd(Scenario body) {
+  body.Byte(0x00);
   const ConversionResult r = Convert(body);
   EXPECT_EQ(r.status, kSuccess) << r.stderrText;
   return r.script;
 }
 
+// Converts `body`, a 0x01 instruction and the end instruction: the 0x01
+// shows that the cursor stopped right behind `body`.
+inline std::string ScriptOf(Scenario body) { return ScriptThenEnd(body.Byte(0x01)); }
+
 // After a committed "\\\n", `failing` stops the run; nothing of it is kept.
 inline void ExpectErrorStop(const Scenario& failing, const std::string& reason,
                             const std::string& name) {
   Scenario s;
-  s.Byte(0x03).Raw(failing.bytes().substr(99)).Byte(0x01).Byte(0x00);
+  s.Byte(0x03).Raw(failing.code()).Byte(0x01).Byte(0x00);
   const ConversionResult r = Convert(s);
   EXPECT_EQ(r.status, kRejected) << name;
   EXPECT_EQ(r.stdoutText, "quolvex ... scene.txt\nError\n") << name;
@@ -42,7 +45,7 @@ inline void ExpectOnlySubOpcodes(std::uint8_t op, const std::set<int>& accepted,
     char reason[48];
     std::snprintf(reason, sizeof reason, "opcode 0x%02x has no sub-opcode 0x%02x", op, sub);
     Scenario s;
-    s.Byte(op).Byte(static_cast<std::uint8_t>(sub)).Raw(before.bytes().substr(99));
+    s.Byte(op).Byte(static_cast<std::uint8_t>(sub)).Raw(before.code());
     ExpectErrorStop(s, reason, reason);
   }
 }

@@ -62,6 +62,9 @@ class Scenario {
   std::int32_t Here() const { return static_cast<std::int32_t>(bytes_.size() - codeStart_); }
   std::size_t size() const { return bytes_.size(); }
   const std::string& bytes() const { return bytes_; }
+  // The bytes behind the header: the instructions, to be spliced into
+  // another scenario.
+  std::string code() const { return bytes_.substr(codeStart_); }
 
  private:
   static int ShortestLength(std::int32_t n) {

@@ -1,0 +1,45 @@
+// Runs the built quolvex program in a folder and collects what it printed,
+// its exit status and the files it left.
+#pragma once
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace quolvex::testing {
+
+struct ProcessRun {
+  std::string out;
+  std::string err;
+  int status;  // the exit status, or -1 when the program did not exit
+};
+
+inline std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+inline void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Runs the program in `dir` with `args`, which is shell text; its standard
+// output and error pass through files in `dir` that are removed afterwards.
+inline ProcessRun RunQuolvex(const std::filesystem::path& dir, const std::string& args) {
+  const std::string command =
+      "cd '" + dir.string() + "' && '" QUOLVEX_BINARY "' " + args + " >stdout.txt 2>stderr.txt";
+  const int raw = std::system(command.c_str());
+  ProcessRun run{ReadFile(dir / "stdout.txt"), ReadFile(dir / "stderr.txt"),
+                 WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
+  std::filesystem::remove(dir / "stdout.txt");
+  std::filesystem::remove(dir / "stderr.txt");
+  return run;
+}
+
+}  // namespace quolvex::testing
