@@ -27,7 +27,7 @@ std::string ErrorReport(std::string_view inputName, std::int32_t offset,
 // or in the fix-up pass the jump target that could not be patched.
 std::string AssertionReport(std::string_view inputName, std::int32_t instructionStart,
                             const AssertionStop& stop) {
-  char where[64];
+  char where[96];
   if (stop.inFixUp) {
     std::snprintf(where, sizeof where,
                   ": assertion failed in the fix-up pass, jump to offset 0x%06x",
