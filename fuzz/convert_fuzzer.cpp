@@ -79,17 +79,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 inPlace.stderrText == r.stderrText && inPlace.status == r.status,
             "the conversion written over its image differs", r);
   }
-  // The listing is the same conversion, and its texts, each where the ones
-  // before it end, joined are the output script.
+  // The listing is the same conversion, and its texts, each beginning where
+  // the ones before it end, make up the output script.
   const quolvex::Listing listing = quolvex::ConvertAndList(bytes, "fuzz.txt");
   Require(listing.result.script == r.script && listing.result.stderrText == r.stderrText &&
               listing.result.status == r.status,
           "the conversion that lists differs", r);
   std::size_t joined = 0;
   for (const quolvex::ListedInstruction& instruction : listing.instructions) {
-    Require(instruction.outputOffset == joined &&
-                r.script.compare(joined, instruction.textSize, r.script, instruction.outputOffset,
-                                 instruction.textSize) == 0,
+    Require(instruction.outputOffset == joined,
             "a listed text does not begin where the ones before it end", r);
     joined += instruction.textSize;
   }
