@@ -69,7 +69,7 @@ LoadOutcome LoadWholeFile(const std::filesystem::path& path,
       errno = 0;
       const std::size_t got = std::fread(&bytes[had], 1, want, in.get());
       bytes.resize(had + got);
-      if (std::ferror(in.get())) return Failure(SystemReason(errno));
+      if (std::ferror(in.get()) != 0) return Failure(SystemReason(errno));
       if (bytes.size() - room > kLargestImage) return Failure(kTooLarge);
       if (got < want) break;  // the end of the file
       // A file that holds what its size said ends here; looking one byte
@@ -77,7 +77,7 @@ LoadOutcome LoadWholeFile(const std::filesystem::path& path,
       errno = 0;
       const int next = std::fgetc(in.get());
       if (next == EOF) {
-        if (std::ferror(in.get())) return Failure(SystemReason(errno));
+        if (std::ferror(in.get()) != 0) return Failure(SystemReason(errno));
         break;
       }
       std::ungetc(next, in.get());
