@@ -332,12 +332,11 @@ TEST_F(Cli, ListingOfTheSampleRebuildsItsScript) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(JoinedTexts(run.out), expected);
-  // The rows that the README shows.
-  EXPECT_NE(run.out.find("00000082 00000022 0e\tbgm BGM_MORNING 1\\n\n"
-                         "00000090 00000040 0b\timg1 \"BG_ROOM\" 0\\n\n"
-                         "0000009b 00000057 0b\tcalendar\\n\n"),
+  // The README's example: the jump at 0x17f goes to the message at 0x19f.
+  EXPECT_NE(run.out.find("\n0000017f 00000359 15\tjump1 ( == v 20 n 1 ) 00000418\\n\n"),
             std::string::npos)
       << run.out;
+  EXPECT_NE(run.out.find("\n0000019f 00000418 fe\t"), std::string::npos) << run.out;
   EXPECT_EQ(FileCount(), 1u);
 }
 
