@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/convert.h"
+#include "core/listing.h"
 #include "tests/support/fixup_oracle.h"
 
 namespace {
@@ -78,5 +79,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 inPlace.stderrText == r.stderrText && inPlace.status == r.status,
             "the conversion written over its image differs", r);
   }
+  // The listing is the same conversion, and its texts, each beginning where
+  // the ones before it end, make up the output script.
+  const quolvex::Listing listing = quolvex::ConvertAndList(bytes, "fuzz.txt");
+  Require(listing.result.script == r.script && listing.result.stderrText == r.stderrText &&
+              listing.result.status == r.status,
+          "the conversion that lists differs", r);
+  std::size_t joined = 0;
+  for (const quolvex::ListedInstruction& instruction : listing.instructions) {
+    Require(instruction.outputOffset == joined,
+            "a listed text does not begin where the ones before it end", r);
+    joined += instruction.textSize;
+  }
+  Require(joined == r.script.size(), "the listed texts do not make up the output script", r);
   return 0;
 }

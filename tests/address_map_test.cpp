@@ -15,6 +15,13 @@ std::string AssertionText(const char* expression) {
   return std::string("Assertion failed: ") + expression + ", file quolvex, line ";
 }
 
+// Whether the assertion report ends with the line that says where it stopped.
+bool EndsWithWhere(const std::string& report, const std::string& where) {
+  const std::string line = "\nquolvex: scene.txt: assertion failed " + where + "\n";
+  return report.size() >= line.size() &&
+         report.compare(report.size() - line.size(), line.size(), line) == 0;
+}
+
 TEST(FixUp, SameTargetSameDigitsAndTargetAtCodeStart) {
   Scenario s;
   s.Byte(0xfe).Str("top");  // output offset 0
@@ -38,11 +45,12 @@ TEST(FixUp, TargetThatIsNoInstructionStartIsAnAssertion) {
   struct Case {
     const char* name;
     std::int32_t target;
+    const char* absolute;  // the code start 0x63 plus the target
   } cases[] = {
-      {"inside an instruction", 2},
-      {"before the code start", -1},
-      {"beyond the end instruction", 6},
-      {"wrapping past 2^31", 0x7FFFFFFF},
+      {"inside an instruction", 2, "0x000065"},
+      {"before the code start", -1, "0x000062"},
+      {"beyond the end instruction", 6, "0x000069"},
+      {"wrapping past 2^31", 0x7FFFFFFF, "0x80000062"},
   };
   for (const Case& k : cases) {
     Scenario s;
@@ -52,6 +60,9 @@ TEST(FixUp, TargetThatIsNoInstructionStartIsAnAssertion) {
     const ConversionResult r = Convert(s);
     EXPECT_EQ(r.status, kAssertionFailed) << k.name;
     EXPECT_EQ(r.stderrText.rfind(AssertionText("j < adrCnt"), 0), 0u) << r.stderrText;
+    EXPECT_TRUE(EndsWithWhere(r.stderrText,
+                              std::string("in the fix-up pass, jump to offset ") + k.absolute))
+        << r.stderrText;
     EXPECT_EQ(r.script, "a\njump3 xxxxxxxx\nend\n") << k.name;
     EXPECT_EQ(r.stdoutText, "quolvex ... scene.txt\n") << k.name;
   }
@@ -86,6 +97,8 @@ TEST(FixUp, CommittedJumpsAreCountedAgainstTheCapacity) {
   const ConversionResult r = Convert(full);
   EXPECT_EQ(r.status, kAssertionFailed);
   EXPECT_EQ(r.stderrText.rfind(AssertionText("jumpCnt < MAX_JUMP_BUF_NUM"), 0), 0u) << r.stderrText;
+  // The 10,001st jump, at 0x63 + 5 * 10,000.
+  EXPECT_TRUE(EndsWithWhere(r.stderrText, "at offset 0x00c3b3")) << r.stderrText;
   EXPECT_EQ(r.script.size(), 15u * kMaxJumps);
 }
 
@@ -168,6 +181,8 @@ TEST(AddressMap, TenMillionInstructionsFitAndOneMoreIsAnAssertion) {
   const ConversionResult r = Convert(s);
   EXPECT_EQ(r.status, kAssertionFailed);
   EXPECT_EQ(r.stderrText.rfind(AssertionText("adrCnt < MAX_ADR_BUF_NUM"), 0), 0u) << r.stderrText;
+  // The end instruction, at 0x63 + 10,000,000: the map has no room for it.
+  EXPECT_TRUE(EndsWithWhere(r.stderrText, "at offset 0x9896e3")) << r.stderrText;
 }
 
 }  // namespace

@@ -1,27 +1,61 @@
 #include "cli/scenario_file.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <limits>
+#include <memory>
+#include <new>
+#include <stdexcept>
 #include <system_error>
 #include <utility>
 
 namespace quolvex {
 
-std::optional<LoadedFile> LoadWholeFile(const std::filesystem::path& path,
-                                        std::size_t (*headroom)(std::size_t size)) {
+namespace {
+
+// Offsets into the image are signed 32-bit.
+constexpr std::size_t kLargestImage = std::numeric_limits<std::int32_t>::max();
+constexpr const char* kTooLarge = "2 GiB or larger";
+
+// Opened with the C library, whose errno says why an open or read failed.
+std::FILE* OpenForReading(const std::filesystem::path& path) {
+#ifdef _WIN32
+  return _wfopen(path.c_str(), L"rb");
+#else
+  return std::fopen(path.c_str(), "rb");
+#endif
+}
+
+std::string SystemReason(int error) {
+  return error != 0 ? std::strerror(error) : "the system gives no reason";
+}
+
+struct CloseFile {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+LoadOutcome Failure(std::string reason) { return LoadOutcome{std::nullopt, std::move(reason)}; }
+
+}  // namespace
+
+LoadOutcome LoadWholeFile(const std::filesystem::path& path,
+                          std::size_t (*headroom)(std::size_t size)) {
   std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  // Offsets into the image are signed 32-bit.
-  constexpr std::size_t kLargestImage = std::numeric_limits<std::int32_t>::max();
+  // Linux opens a folder and fails only the read; Windows fails the open
+  // with "Permission denied". Both are plainer said this way.
+  if (std::filesystem::is_directory(path, ec)) return Failure("is a folder");
+  errno = 0;
+  const std::unique_ptr<std::FILE, CloseFile> in(OpenForReading(path));
+  if (!in) return Failure(SystemReason(errno));
   constexpr std::size_t kChunk = std::size_t{1} << 20;
   std::string bytes;
   std::size_t room = 0;
   try {
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (!ec && size > kLargestImage) return std::nullopt;
+    if (!ec && size > kLargestImage) return Failure(kTooLarge);
     // The size the file reports is read in one go, straight into place.
     // Reading on to the end whatever the size said reads a file that is
     // still growing, or a device without a size, whole all the same.
@@ -32,17 +66,29 @@ std::optional<LoadedFile> LoadWholeFile(const std::filesystem::path& path,
     for (;;) {
       const std::size_t had = bytes.size();
       bytes.resize(had + want);
-      in.read(&bytes[had], static_cast<std::streamsize>(want));
-      bytes.resize(had + static_cast<std::size_t>(in.gcount()));
-      if (bytes.size() - room > kLargestImage) return std::nullopt;
-      if (!in || in.peek() == std::ifstream::traits_type::eof()) break;
+      errno = 0;
+      const std::size_t got = std::fread(&bytes[had], 1, want, in.get());
+      bytes.resize(had + got);
+      if (std::ferror(in.get()) != 0) return Failure(SystemReason(errno));
+      if (bytes.size() - room > kLargestImage) return Failure(kTooLarge);
+      if (got < want) break;  // the end of the file
+      // A file that holds what its size said ends here; looking one byte
+      // ahead spares growing the buffer for more.
+      errno = 0;
+      const int next = std::fgetc(in.get());
+      if (next == EOF) {
+        if (std::ferror(in.get()) != 0) return Failure(SystemReason(errno));
+        break;
+      }
+      std::ungetc(next, in.get());
       want = kChunk;
     }
-  } catch (const std::exception&) {  // std::bad_alloc, std::length_error
-    return std::nullopt;
+  } catch (const std::bad_alloc&) {
+    return Failure("out of memory");
+  } catch (const std::length_error&) {  // more than a string can hold
+    return Failure(kTooLarge);
   }
-  if (in.bad() || !in.eof()) return std::nullopt;
-  return LoadedFile{std::move(bytes), room};
+  return LoadOutcome{LoadedFile{std::move(bytes), room}, std::string()};
 }
 
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {

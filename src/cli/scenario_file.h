@@ -17,11 +17,18 @@ struct LoadedFile {
   std::size_t start = 0;
 };
 
-// The whole file, or nothing when it cannot be opened or read completely
-// (a folder, a read error, a size that cannot be held). Its bytes follow
-// `headroom(size)` bytes of room, `size` being the size the file reports.
-std::optional<LoadedFile> LoadWholeFile(const std::filesystem::path& path,
-                                        std::size_t (*headroom)(std::size_t size));
+// The whole file, or why it cannot be opened or read completely.
+struct LoadOutcome {
+  std::optional<LoadedFile> file;
+  // Without a file: the system's reason ("No such file or directory"), or
+  // "is a folder", "2 GiB or larger", "out of memory".
+  std::string failure;
+};
+
+// Loads the whole file. Its bytes follow `headroom(size)` bytes of room,
+// `size` being the size the file reports.
+LoadOutcome LoadWholeFile(const std::filesystem::path& path,
+                          std::size_t (*headroom)(std::size_t size));
 
 // True when both paths name one existing file, however they are spelled.
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);

@@ -8,6 +8,7 @@
 
 #include "core/conversion.h"
 #include "core/decoder.h"
+#include "core/listing.h"
 #include "core/stops.h"
 
 namespace quolvex {
@@ -22,9 +23,34 @@ std::string ErrorReport(std::string_view inputName, std::int32_t offset,
   return report;
 }
 
-// `writable`, when given, holds `image` and receives the output.
-ConversionResult Convert(std::string_view image, std::string* writable,
-                         std::string_view inputName) {
+// The assertion line, then where the run was: the instruction being decoded,
+// or in the fix-up pass the jump target that could not be patched.
+std::string AssertionReport(std::string_view inputName, std::int32_t instructionStart,
+                            const AssertionStop& stop) {
+  char where[96];
+  if (stop.inFixUp) {
+    std::snprintf(where, sizeof where,
+                  ": assertion failed in the fix-up pass, jump to offset 0x%06x",
+                  static_cast<unsigned>(stop.jumpTarget));
+  } else {
+    std::snprintf(where, sizeof where, ": assertion failed at offset 0x%06x",
+                  static_cast<unsigned>(instructionStart));
+  }
+  std::string report = "Assertion failed: ";
+  report.append(stop.expression)
+      .append(", file quolvex, line ")
+      .append(std::to_string(stop.line))
+      .append("\nquolvex: ")
+      .append(inputName)
+      .append(where)
+      .append("\n");
+  return report;
+}
+
+// `writable`, when given, holds `image` and receives the output. `listing`,
+// when given, receives the listing of every decoded instruction.
+ConversionResult Convert(std::string_view image, std::string* writable, std::string_view inputName,
+                         std::vector<ListedInstruction>* listing = nullptr) {
   ConversionResult result;
   result.stdoutText.append("quolvex ... ").append(inputName).append("\n");
   std::unique_ptr<Conversion> state;
@@ -45,11 +71,7 @@ ConversionResult Convert(std::string_view image, std::string* writable,
     result.stderrText = ErrorReport(inputName, c.instructionStart, stop.reason);
     result.status = kRejected;
   } catch (const AssertionStop& stop) {
-    result.stderrText.append("Assertion failed: ")
-        .append(stop.expression)
-        .append(", file quolvex, line ")
-        .append(std::to_string(stop.line))
-        .append("\n");
+    result.stderrText = AssertionReport(inputName, c.instructionStart, stop);
     result.status = kAssertionFailed;
   } catch (const std::bad_alloc&) {
     result.stdoutText.append("Error\n");
@@ -58,6 +80,9 @@ ConversionResult Convert(std::string_view image, std::string* writable,
   }
   // A stop loses the pending line of the instruction it stopped.
   c.output.Truncate(c.pending.committed());
+  if (listing != nullptr) {
+    *listing = ListInstructions(c.addresses.entries(), image, c.output.size());
+  }
   if (c.output.writingOver()) {
     writable->resize(c.output.size());
     result.script = std::move(*writable);
@@ -76,6 +101,12 @@ ConversionResult ConvertScenario(std::string_view image, std::string_view inputN
 std::size_t OutputHeadroom(std::size_t imageSize) {
   constexpr std::size_t kLeastHeadroom = 256;
   return imageSize / 16 + kLeastHeadroom;
+}
+
+Listing ConvertAndList(std::string_view image, std::string_view inputName) {
+  Listing listing;
+  listing.result = Convert(image, nullptr, inputName, &listing.instructions);
+  return listing;
 }
 
 ConversionResult ConvertScenarioInPlace(std::string buffer, std::size_t imageStart,

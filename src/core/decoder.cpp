@@ -100,8 +100,9 @@ std::int32_t CodeStart(const Image& image) {
 }  // namespace
 
 void DecodeInstruction(Conversion& c) {
-  c.addresses.RecordInstruction(c.image.cursor, c.pending.committed());
+  // Set first, so that a full address map reports this instruction.
   c.instructionStart = c.image.cursor;
+  c.addresses.RecordInstruction(c.image.cursor, c.pending.committed());
   c.opcode = c.image.ReadByte();
   const Handler handler = kOpcodeTable[c.opcode];
   if (handler == nullptr) Fail("no instruction has opcode 0x%02x", c.opcode);

@@ -16,4 +16,8 @@ void Fail(const char* format, ...) {
 
 void Assertion(const char* expression, int line) { throw AssertionStop{expression, line}; }
 
+void FixUpAssertion(const char* expression, int line, std::int32_t jumpTarget) {
+  throw AssertionStop{expression, line, true, jumpTarget};
+}
+
 }  // namespace quolvex

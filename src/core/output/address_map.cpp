@@ -65,8 +65,8 @@ std::vector<AddressEntry> AddressMap::entries() const {
 void AddressMap::PatchJumps(TextBuffer& out) const {
   for (const JumpFixup& jump : jumps_) {
     std::uint32_t offset = 0;
-    QUOLVEX_ASSERT(Find(jump.target, offset), "j < adrCnt");
-    QUOLVEX_ASSERT(offset <= kMaxPatchedOffset, "dstAdr <= 99999999");
+    QUOLVEX_ASSERT_FIXUP(Find(jump.target, offset), "j < adrCnt", jump.target);
+    QUOLVEX_ASSERT_FIXUP(offset <= kMaxPatchedOffset, "dstAdr <= 99999999", jump.target);
     for (int digit = 7; digit >= 0; --digit) {
       out[jump.placeholderOffset + static_cast<std::size_t>(digit)] =
           static_cast<char>('0' + offset % 10);

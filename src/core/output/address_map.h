@@ -72,6 +72,7 @@ class AddressMap {
   void DropLatestJump() { jumps_.pop_back(); }
 
   // Overwrites every placeholder in `out` with its target's output offset.
+  // A target it cannot patch stops the run with an assertion that names it.
   void PatchJumps(TextBuffer& out) const;
 
   std::int32_t instructionCount() const { return static_cast<std::int32_t>(deltas_.size()); }
