@@ -1,11 +1,22 @@
 #!/usr/bin/env bash
-# Runs the whole benchmark against a Release build made with
-#   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUOLVEX_BENCH=ON
-#   ninja -C build-bench
-# Usage: bench/run.sh [BUILD_DIR]   (default build-bench)
+# Runs the whole benchmark.
+#
+#   bench/run.sh [BUILD_DIR]
+#
+# Without BUILD_DIR it builds the bench preset first (build-bench: a Release
+# build of the default program, the benchmark and the copy program) and
+# measures that. BUILD_DIR names another build tree configured with
+# QUOLVEX_BENCH=ON, e.g. the fully static program:
+#   cmake --preset bench -B build-bench-static -DQUOLVEX_STATIC=ON
+#   cmake --build build-bench-static && bench/run.sh build-bench-static
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build-bench}
+build=${1:-}
+if [ -z "$build" ]; then
+  cmake --preset bench >/dev/null
+  cmake --build --preset bench
+  build=build-bench
+fi
 bench="$build/bench/quolvex_bench"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

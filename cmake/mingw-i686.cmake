@@ -1,9 +1,8 @@
 # Cross-compiles the converter into a 32-bit Windows console program with
-# Debian's MinGW-w64 (package g++-mingw-w64-i686).
+# Debian's MinGW-w64 (package g++-mingw-w64-i686); the windows-i686 preset
+# uses it:
 #
-#   cmake -S . -B build-win32 -G Ninja \
-#     -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
-#     -DQUOLVEX_TESTS=OFF -DQUOLVEX_WERROR=ON
+#   cmake --preset windows-i686 && cmake --build --preset windows-i686
 #
 # The win32 thread variant is used: the converter starts no threads, and it
 # needs no winpthread library, so the static link pulls in nothing but the

@@ -5,10 +5,10 @@
 #
 #   scripts/windows-compare.sh [--linux BIN] [--exe EXE] [--random N] [--keep]
 #
-# Without --linux/--exe both programs are built first, in $LINUX_BUILD_DIR
-# (default build, as the CI uses) and $WINDOWS_BUILD_DIR (default build-win32, with
-# cmake/mingw-i686.cmake). The cases come from scripts/make_compare_cases.py,
-# plus samples/demo.txt when it exists.
+# Without --linux/--exe both programs are built first, with the release
+# preset (build-release/quolvex) and the windows-i686 preset
+# (build-win32/quolvex.exe). The cases come from
+# scripts/make_compare_cases.py, plus samples/demo.txt when it exists.
 #
 # What is compared, case by case, each program run in its own copy of the
 # case's folder:
@@ -44,27 +44,23 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-linux_dir=${LINUX_BUILD_DIR:-build}
-windows_dir=${WINDOWS_BUILD_DIR:-build-win32}
 wine=${WINE:-wine}
 
 if [ -z "$linux_bin" ]; then
-  cmake -S . -B "$linux_dir" -G Ninja -DQUOLVEX_WERROR=ON >/dev/null &&
-    cmake --build "$linux_dir" --target quolvex >/dev/null || { echo "Linux build failed" >&2; exit 1; }
-  linux_bin=$linux_dir/quolvex
+  cmake --preset release >/dev/null && cmake --build --preset release >/dev/null ||
+    { echo "Linux build failed" >&2; exit 1; }
+  linux_bin=build-release/quolvex
 fi
 if [ -z "$windows_exe" ]; then
-  toolchain=()
-  [ -f "$windows_dir/CMakeCache.txt" ] || toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake)
-  cmake -S . -B "$windows_dir" -G Ninja "${toolchain[@]}" -DQUOLVEX_TESTS=OFF -DQUOLVEX_WERROR=ON >/dev/null &&
-    cmake --build "$windows_dir" --target quolvex >/dev/null || { echo "Windows build failed" >&2; exit 1; }
-  windows_exe=$windows_dir/quolvex.exe
+  cmake --preset windows-i686 >/dev/null && cmake --build --preset windows-i686 >/dev/null ||
+    { echo "Windows build failed" >&2; exit 1; }
+  windows_exe=build-win32/quolvex.exe
 fi
 linux_bin=$(realpath "$linux_bin")
 windows_exe=$(realpath "$windows_exe")
 
 # A Wine prefix of our own, made once; its server stays up for the run.
-export WINEPREFIX=${WINEPREFIX:-$root/$windows_dir/wine-prefix}
+export WINEPREFIX=${WINEPREFIX:-$root/build-win32/wine-prefix}
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$WINEPREFIX"
