@@ -41,6 +41,19 @@ constexpr std::size_t kJumpHeavyInstructions = 5000000;
 constexpr std::size_t kJumpHeavyJumps = 9999;
 constexpr std::uint64_t kSeed = 20240601;
 
+// A sink that only counts what it is given, standing for the output file.
+class CountingSink final : public quolvex::ScriptSink {
+ public:
+  void Write(std::string_view bytes) override { bytes_ += bytes.size(); }
+  bool Rewritable() const override { return true; }
+  void Overwrite(std::uint64_t, std::string_view) override {}
+  void Truncate(std::uint64_t size) override { bytes_ = size; }
+  std::uint64_t bytes() const { return bytes_; }
+
+ private:
+  std::uint64_t bytes_ = 0;
+};
+
 double Seconds(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double>(to - from).count();
 }
@@ -143,14 +156,17 @@ int InProcess() {
   TimeConversions(
       "ConvertScenario (output in fresh memory)", mix, [&] { return std::string_view(mix.bytes); },
       [](std::string_view image) { return quolvex::ConvertScenario(image, "mix.scn"); });
-  // As the program does it: the file read behind its headroom, the output
-  // written over it.
-  const std::size_t room = quolvex::OutputHeadroom(mix.bytes.size());
+  // As the program does it: the output handed on in chunks.
   TimeConversions(
-      "ConvertScenarioInPlace (output over the image, as the program does)", mix,
-      [&] { return std::string(room, '\0') + mix.bytes; },
-      [&](std::string buffer) {
-        return quolvex::ConvertScenarioInPlace(std::move(buffer), room, "mix.scn");
+      "ConvertScenario into a sink (in chunks, as the program does)", mix,
+      [&] { return std::string_view(mix.bytes); },
+      [](std::string_view image) {
+        CountingSink sink;
+        const quolvex::ConversionEnd end = quolvex::ConvertScenario(image, "mix.scn", sink);
+        quolvex::ConversionResult r;
+        r.status = end.status;
+        r.script.resize(static_cast<std::size_t>(sink.bytes()));  // for the figures only
+        return r;
       });
 
   const auto jumps = quolvex::bench::MakeJumpHeavy(kJumpHeavyInstructions, kJumpHeavyJumps, kSeed);
@@ -162,7 +178,8 @@ int InProcess() {
   std::vector<double> fixups;
   for (int run = 0; run < 20; ++run) {
     const auto t0 = Clock::now();
-    c.addresses.PatchJumps(c.output);  // only overwrites the placeholders: repeatable
+    // Only overwrites the placeholders, all in memory: repeatable.
+    c.addresses.PatchJumps(c.output, c.sinkBytes, c.sink);
     fixups.push_back(Seconds(t0, Clock::now()));
   }
   std::printf("scenario 2, %d instructions, %d jumps: decode %.1f ms (%.2f M instructions/s)\n",
@@ -199,16 +216,14 @@ int Kinds() {
     std::string image(99, '\0');  // header word 0: the code starts at 99
     for (int k = 0; k < kCopies; ++k) image += kind.bytes;
     image += '\0';
-    const std::size_t room = quolvex::OutputHeadroom(image.size());
     std::vector<double> times;
     for (int run = 0; run < 5; ++run) {
-      std::string buffer = std::string(room, '\0') + image;
+      CountingSink sink;
       const auto t0 = Clock::now();
-      const quolvex::ConversionResult r =
-          quolvex::ConvertScenarioInPlace(std::move(buffer), room, "kind.scn");
+      const quolvex::ConversionEnd end = quolvex::ConvertScenario(image, "kind.scn", sink);
       times.push_back(Seconds(t0, Clock::now()));
-      if (r.status != quolvex::kSuccess) {
-        std::fprintf(stderr, "%s: %s", kind.name, r.stderrText.c_str());
+      if (end.status != quolvex::kSuccess) {
+        std::fprintf(stderr, "%s: %s", kind.name, end.stderrText.c_str());
         return 1;
       }
     }

@@ -1,5 +1,6 @@
 // The conversion driver: sets up a conversion, runs the decode loop and the
-// fix-up pass, and turns the way it ended into what the run prints.
+// fix-up pass, hands the output to the sink, and turns the way it ended
+// into what the run prints.
 #include "core/convert.h"
 
 #include <cstdio>
@@ -22,66 +23,72 @@ std::string ErrorReport(std::string_view inputName, std::int32_t offset,
   return report;
 }
 
-// `writable`, when given, holds `image` and receives the output.
-ConversionResult Convert(std::string_view image, std::string* writable,
-                         std::string_view inputName) {
-  ConversionResult result;
-  result.stdoutText.append("quolvex ... ").append(inputName).append("\n");
-  std::unique_ptr<Conversion> state;
-  try {
-    state = std::make_unique<Conversion>(image, writable);
-  } catch (const std::bad_alloc&) {  // no room for the tables
-    result.stdoutText.append("Error\n");
-    result.stderrText = ErrorReport(inputName, 0, "out of memory");
-    result.status = kRejected;
-    return result;
-  }
-  Conversion& c = *state;
-  try {
-    Decode(c);
-    c.addresses.PatchJumps(c.output);
-  } catch (const ErrorStop& stop) {
-    result.stdoutText.append("Error\n");
-    result.stderrText = ErrorReport(inputName, c.instructionStart, stop.reason);
-    result.status = kRejected;
-  } catch (const AssertionStop& stop) {
-    result.stderrText.append("Assertion failed: ")
-        .append(stop.expression)
-        .append(", file quolvex, line ")
-        .append(std::to_string(stop.line))
-        .append("\n");
-    result.status = kAssertionFailed;
-  } catch (const std::bad_alloc&) {
-    result.stdoutText.append("Error\n");
-    result.stderrText = ErrorReport(inputName, c.instructionStart, "out of memory");
-    result.status = kRejected;
-  }
-  // A stop loses the pending line of the instruction it stopped.
-  c.output.Truncate(c.pending.committed());
-  if (c.output.writingOver()) {
-    writable->resize(c.output.size());
-    result.script = std::move(*writable);
-  } else {
-    result.script = c.output.Release();
-  }
-  return result;
+ConversionEnd OutOfMemory(std::string_view inputName, std::int32_t offset) {
+  ConversionEnd end;
+  end.status = kRejected;
+  end.stderrText = ErrorReport(inputName, offset, "out of memory");
+  end.errorLine = true;
+  end.outOfMemory = true;
+  return end;
 }
 
 }  // namespace
 
+const std::string_view kErrorLine = "Error\n";
+
+std::string Banner(std::string_view inputName) {
+  std::string banner = "quolvex ... ";
+  banner.append(inputName).append("\n");
+  return banner;
+}
+
+ConversionEnd ConvertScenario(std::string_view image, std::string_view inputName, ScriptSink& sink,
+                              std::size_t chunkBytes) {
+  std::unique_ptr<Conversion> state;
+  try {
+    state = std::make_unique<Conversion>(image, &sink, chunkBytes);
+  } catch (const std::bad_alloc&) {  // no room for the tables
+    return OutOfMemory(inputName, 0);
+  }
+  Conversion& c = *state;
+  ConversionEnd end;
+  try {
+    Decode(c);
+    c.addresses.PatchJumps(c.output, c.sinkBytes, c.sink);
+  } catch (const ErrorStop& stop) {
+    end.status = kRejected;
+    end.stderrText = ErrorReport(inputName, c.instructionStart, stop.reason);
+    end.errorLine = true;
+  } catch (const AssertionStop& stop) {
+    end.status = kAssertionFailed;
+    end.stderrText.append("Assertion failed: ")
+        .append(stop.expression)
+        .append(", file quolvex, line ")
+        .append(std::to_string(stop.line))
+        .append("\n");
+  } catch (const std::bad_alloc&) {
+    return OutOfMemory(inputName, c.instructionStart);
+  }
+  // A stop loses the pending line of the instruction it stopped.
+  DropPendingLine(c);
+  if (c.sink != nullptr) {
+    FlushCommitted(c);
+  } else {
+    sink.Write(c.committed());
+  }
+  return end;
+}
+
 ConversionResult ConvertScenario(std::string_view image, std::string_view inputName) {
-  return Convert(image, nullptr, inputName);
-}
-
-std::size_t OutputHeadroom(std::size_t imageSize) {
-  constexpr std::size_t kLeastHeadroom = 256;
-  return imageSize / 16 + kLeastHeadroom;
-}
-
-ConversionResult ConvertScenarioInPlace(std::string buffer, std::size_t imageStart,
-                                        std::string_view inputName) {
-  const std::string_view image = std::string_view(buffer).substr(imageStart);
-  return Convert(image, &buffer, inputName);
+  StringSink sink;
+  const ConversionEnd end = ConvertScenario(image, inputName, sink);
+  ConversionResult result;
+  result.stdoutText = Banner(inputName);
+  if (end.errorLine) result.stdoutText.append(kErrorLine);
+  result.stderrText = end.stderrText;
+  result.script = std::move(sink.script());
+  result.status = end.status;
+  return result;
 }
 
 }  // namespace quolvex

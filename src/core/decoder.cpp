@@ -100,7 +100,7 @@ std::int32_t CodeStart(const Image& image) {
 }  // namespace
 
 void DecodeInstruction(Conversion& c) {
-  c.addresses.RecordInstruction(c.image.cursor, c.pending.committed());
+  c.addresses.RecordInstruction(c.image.cursor, c.committedEnd());
   c.instructionStart = c.image.cursor;
   c.opcode = c.image.ReadByte();
   const Handler handler = kOpcodeTable[c.opcode];
