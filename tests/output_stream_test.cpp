@@ -133,7 +133,7 @@ TEST_F(Streaming, TheFileGetsTheBytesOfTheConversionInMemory) {
         // Of the 42 jumps, in chunks of one byte all are patched in the
         // file; in larger chunks the last one is patched in memory.
         EXPECT_GT(sink.overwrites, 0) << "chunk " << chunk;
-        EXPECT_EQ(sink.overwrites < 42, chunk > 1) << "chunk " << chunk;
+        EXPECT_EQ(sink.overwrites<42, chunk> 1) << "chunk " << chunk;
       }
     }
   }

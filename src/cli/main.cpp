@@ -83,7 +83,7 @@ int Run(const std::string& inputPath) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  quolvex::IgnoreBrokenPipeAndFileSize();
+  quolvex::PrepareProcess();
   const std::vector<std::string> args = quolvex::CommandLineArguments(argc, argv);
   if (args.size() != 2) {
     Print(stdout, "err argc\n");

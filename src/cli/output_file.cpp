@@ -113,7 +113,9 @@ int WriteAll(int fd, const char* bytes, std::size_t size) {
 
 }  // namespace
 
-void IgnoreBrokenPipeAndFileSize() {}  // neither signal exists there
+// Neither signal exists there, and a file opened by the program never
+// takes the place of a standard stream.
+void PrepareProcess() {}
 
 std::unique_ptr<OutputFile> OutputFile::Open(const fs::path& destination, std::string& reason) {
   const fs::path file = FollowLinks(destination);
@@ -290,9 +292,18 @@ int WriteAll(int fd, const char* bytes, std::size_t size, const off_t* at) {
 
 }  // namespace
 
-void IgnoreBrokenPipeAndFileSize() {
+void PrepareProcess() {
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+      if (opened >= 0 && opened != fd) {
+        dup2(opened, fd);
+        close(opened);
+      }
+    }
+  }
 }
 
 std::unique_ptr<OutputFile> OutputFile::Open(const fs::path& destination, std::string& reason) {

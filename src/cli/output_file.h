@@ -20,9 +20,11 @@ struct OutputFileError {
   std::string reason;
 };
 
-// A closed standard output or a file-size limit then makes a write fail,
-// with an error that is reported, instead of killing the run.
-void IgnoreBrokenPipeAndFileSize();
+// Called first: a closed standard output or a file-size limit then makes a
+// write fail, with an error that is reported, instead of killing the run;
+// and a standard stream that was closed is opened on the null device, so
+// that the output file never takes its place and receives a message.
+void PrepareProcess();
 
 class OutputFile final : public ScriptSink {
  public:
