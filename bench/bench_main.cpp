@@ -1,8 +1,8 @@
 // The converter's benchmark. Linux only, like the rest of bench/.
 //
-//   quolvex_bench generate DIR             writes mix.scn, jumps.scn, tiny.scn
+//   quolvex_bench generate DIR             writes mix.scn, jumps.scn, tiny.scn, blowup.scn
 //   quolvex_bench inprocess                scenario 1 and the fix-up pass of 2, in-process
-//   quolvex_bench process QUOLVEX COPY DIR all three through the binaries
+//   quolvex_bench process QUOLVEX COPY DIR all four through the binaries
 //   quolvex_bench kinds                    the cost of each common instruction alone
 //
 // The process mode holds nothing big itself: a child's ru_maxrss starts from
@@ -40,6 +40,9 @@ constexpr std::size_t kMixBytes = 64 * 1024 * 1024;
 constexpr std::size_t kJumpHeavyInstructions = 5000000;
 constexpr std::size_t kJumpHeavyJumps = 9999;
 constexpr std::uint64_t kSeed = 20240601;
+// About 8 MiB in, 2 GiB out.
+constexpr std::size_t kBlowUpLines = 4;
+constexpr std::size_t kBlowUpName = 2 * 1024 * 1024;
 
 // A sink that only counts what it is given, standing for the output file.
 class CountingSink final : public quolvex::ScriptSink {
@@ -91,6 +94,7 @@ int Generate(const std::string& dir) {
       {"mix", quolvex::bench::MakeRealisticMix(kMixBytes, kSeed)},
       {"jumps", quolvex::bench::MakeJumpHeavy(kJumpHeavyInstructions, kJumpHeavyJumps, kSeed)},
       {"tiny", quolvex::bench::MakeTiny()},
+      {"blowup", quolvex::bench::MakeImageListBlowUp(kBlowUpLines, kBlowUpName)},
   };
   for (const auto& file : files) {
     WriteFile(dir + "/" + file.name + ".scn", file.scenario.bytes);
@@ -332,7 +336,9 @@ bool Compare(const std::string& quolvexBin, const std::string& copyBin, const st
 int Process(const std::string& quolvexBin, const std::string& copyBin, const std::string& dir) {
   const bool ok = Compare(quolvexBin, copyBin, dir, "mix", 3, 3) &&
                   Compare(quolvexBin, copyBin, dir, "jumps", 3, 3) &&
-                  Compare(quolvexBin, copyBin, dir, "tiny", 20, 100);
+                  Compare(quolvexBin, copyBin, dir, "tiny", 20, 100) &&
+                  Compare(quolvexBin, copyBin, dir, "blowup", 1, 2);
+  std::remove((dir + "/blowup.dat").c_str());  // 2 GiB
   std::printf("runner's own peak before spawning: %.1f MiB (floor of every child peak)\n",
               static_cast<double>(PeakMemoryKiB()) / 1024);
   return ok ? 0 : 1;
