@@ -19,6 +19,8 @@
 #include <share.h>
 #include <sys/stat.h>
 // clang-format on
+
+#include <atomic>
 #else
 #include <fcntl.h>
 #include <signal.h>
@@ -98,6 +100,17 @@ std::string SystemMessage(DWORD error) {
   return utf8.empty() ? "error " + std::to_string(error) : utf8;
 }
 
+// The temporary file that Ctrl-C, Ctrl-Break and closing the console
+// remove before the process ends; null when there is none. It is open
+// with FILE_SHARE_DELETE, so that it can be deleted while open: it goes
+// when the process's handles close.
+std::atomic<const wchar_t*> gTemporary{nullptr};
+
+BOOL WINAPI RemoveTemporary(DWORD) {
+  if (const wchar_t* path = gTemporary.load()) DeleteFileW(path);
+  return FALSE;  // on to the default handler, which ends the process
+}
+
 int WriteAll(int fd, const char* bytes, std::size_t size) {
   constexpr std::size_t kMostAtOnce = std::size_t{1} << 30;
   while (size > 0) {
@@ -135,8 +148,9 @@ std::unique_ptr<OutputFile> OutputFile::Open(const fs::path& destination, std::s
     }
     return std::unique_ptr<OutputFile>(new OutputFile(std::move(handle), false));
   }
-  // CREATE_NEW semantics: a name that exists is never opened, another is
-  // tried instead.
+  // CREATE_NEW: a name that exists is never opened, another is tried
+  // instead.
+  SetConsoleCtrlHandler(RemoveTemporary, TRUE);
   const std::wstring stem = TemporaryStem(file).native();
   unsigned long long seed =
       GetTickCount64() ^ (static_cast<unsigned long long>(GetCurrentProcessId()) << 32);
@@ -146,17 +160,26 @@ std::unique_ptr<OutputFile> OutputFile::Open(const fs::path& destination, std::s
     static const wchar_t kLetters[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
     std::wstring name = stem;
     for (int k = 0; k < 6; ++k) name += kLetters[(seed >> (16 + 5 * k)) % 36];
-    const errno_t error =
-        _wsopen_s(&handle->fd, name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _SH_DENYNO,
-                  _S_IREAD | _S_IWRITE);
-    if (error == 0) {
-      handle->temporary = name;
-      return std::unique_ptr<OutputFile>(new OutputFile(std::move(handle), true));
-    }
-    if (error != EEXIST) {
-      reason = Reason("cannot create", error);
+    const HANDLE created = CreateFileW(name.c_str(), GENERIC_WRITE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (created == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
+      reason = "cannot create: " + SystemMessage(error);
       return nullptr;
     }
+    handle->fd = _open_osfhandle(reinterpret_cast<intptr_t>(created), _O_WRONLY | _O_BINARY);
+    if (handle->fd < 0) {
+      CloseHandle(created);
+      DeleteFileW(name.c_str());
+      reason = Reason("cannot create", errno);
+      return nullptr;
+    }
+    handle->temporary = name;
+    auto output = std::unique_ptr<OutputFile>(new OutputFile(std::move(handle), true));
+    gTemporary.store(output->handle_->temporary.c_str());
+    return output;
   }
   reason = Reason("cannot create", EEXIST);
   return nullptr;
@@ -208,6 +231,8 @@ bool OutputFile::Finish(std::string& reason) {
     Abandon();
     return false;
   }
+  // From here a Ctrl-C finds no file under the temporary name to delete.
+  gTemporary.store(nullptr);
   handle_->temporary.clear();
   return true;
 }
@@ -215,7 +240,9 @@ bool OutputFile::Finish(std::string& reason) {
 void OutputFile::Abandon() {
   if (handle_->fd >= 0) _close(handle_->fd);
   handle_->fd = -1;
-  if (!handle_->temporary.empty()) _wunlink(handle_->temporary.c_str());
+  if (handle_->temporary.empty()) return;
+  DeleteFileW(handle_->temporary.c_str());
+  gTemporary.store(nullptr);
   handle_->temporary.clear();
 }
 
