@@ -1,8 +1,8 @@
 // The converter's benchmark. Linux only, like the rest of bench/.
 //
-//   quolvex_bench generate DIR             writes mix.scn, jumps.scn, tiny.scn
+//   quolvex_bench generate DIR             writes mix.scn, jumps.scn, tiny.scn, blowup.scn
 //   quolvex_bench inprocess                scenario 1 and the fix-up pass of 2, in-process
-//   quolvex_bench process QUOLVEX COPY DIR all three through the binaries
+//   quolvex_bench process QUOLVEX COPY DIR all four through the binaries
 //   quolvex_bench kinds                    the cost of each common instruction alone
 //
 // The process mode holds nothing big itself: a child's ru_maxrss starts from
@@ -40,6 +40,22 @@ constexpr std::size_t kMixBytes = 64 * 1024 * 1024;
 constexpr std::size_t kJumpHeavyInstructions = 5000000;
 constexpr std::size_t kJumpHeavyJumps = 9999;
 constexpr std::uint64_t kSeed = 20240601;
+// About 8 MiB in, 2 GiB out.
+constexpr std::size_t kBlowUpLines = 4;
+constexpr std::size_t kBlowUpName = 2 * 1024 * 1024;
+
+// A sink that only counts what it is given, standing for the output file.
+class CountingSink final : public quolvex::ScriptSink {
+ public:
+  void Write(std::string_view bytes) override { bytes_ += bytes.size(); }
+  bool Rewritable() const override { return true; }
+  void Overwrite(std::uint64_t, std::string_view) override {}
+  void Truncate(std::uint64_t size) override { bytes_ = size; }
+  std::uint64_t bytes() const { return bytes_; }
+
+ private:
+  std::uint64_t bytes_ = 0;
+};
 
 double Seconds(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double>(to - from).count();
@@ -78,6 +94,7 @@ int Generate(const std::string& dir) {
       {"mix", quolvex::bench::MakeRealisticMix(kMixBytes, kSeed)},
       {"jumps", quolvex::bench::MakeJumpHeavy(kJumpHeavyInstructions, kJumpHeavyJumps, kSeed)},
       {"tiny", quolvex::bench::MakeTiny()},
+      {"blowup", quolvex::bench::MakeImageListBlowUp(kBlowUpLines, kBlowUpName)},
   };
   for (const auto& file : files) {
     WriteFile(dir + "/" + file.name + ".scn", file.scenario.bytes);
@@ -143,14 +160,17 @@ int InProcess() {
   TimeConversions(
       "ConvertScenario (output in fresh memory)", mix, [&] { return std::string_view(mix.bytes); },
       [](std::string_view image) { return quolvex::ConvertScenario(image, "mix.scn"); });
-  // As the program does it: the file read behind its headroom, the output
-  // written over it.
-  const std::size_t room = quolvex::OutputHeadroom(mix.bytes.size());
+  // As the program does it: the output handed on in chunks.
   TimeConversions(
-      "ConvertScenarioInPlace (output over the image, as the program does)", mix,
-      [&] { return std::string(room, '\0') + mix.bytes; },
-      [&](std::string buffer) {
-        return quolvex::ConvertScenarioInPlace(std::move(buffer), room, "mix.scn");
+      "ConvertScenario into a sink (in chunks, as the program does)", mix,
+      [&] { return std::string_view(mix.bytes); },
+      [](std::string_view image) {
+        CountingSink sink;
+        const quolvex::ConversionEnd end = quolvex::ConvertScenario(image, "mix.scn", sink);
+        quolvex::ConversionResult r;
+        r.status = end.status;
+        r.script.resize(static_cast<std::size_t>(sink.bytes()));  // for the figures only
+        return r;
       });
 
   const auto jumps = quolvex::bench::MakeJumpHeavy(kJumpHeavyInstructions, kJumpHeavyJumps, kSeed);
@@ -162,7 +182,8 @@ int InProcess() {
   std::vector<double> fixups;
   for (int run = 0; run < 20; ++run) {
     const auto t0 = Clock::now();
-    c.addresses.PatchJumps(c.output);  // only overwrites the placeholders: repeatable
+    // Only overwrites the placeholders, all in memory: repeatable.
+    c.addresses.PatchJumps(c.output, c.sinkBytes, c.sink);
     fixups.push_back(Seconds(t0, Clock::now()));
   }
   std::printf("scenario 2, %d instructions, %d jumps: decode %.1f ms (%.2f M instructions/s)\n",
@@ -199,16 +220,14 @@ int Kinds() {
     std::string image(99, '\0');  // header word 0: the code starts at 99
     for (int k = 0; k < kCopies; ++k) image += kind.bytes;
     image += '\0';
-    const std::size_t room = quolvex::OutputHeadroom(image.size());
     std::vector<double> times;
     for (int run = 0; run < 5; ++run) {
-      std::string buffer = std::string(room, '\0') + image;
+      CountingSink sink;
       const auto t0 = Clock::now();
-      const quolvex::ConversionResult r =
-          quolvex::ConvertScenarioInPlace(std::move(buffer), room, "kind.scn");
+      const quolvex::ConversionEnd end = quolvex::ConvertScenario(image, "kind.scn", sink);
       times.push_back(Seconds(t0, Clock::now()));
-      if (r.status != quolvex::kSuccess) {
-        std::fprintf(stderr, "%s: %s", kind.name, r.stderrText.c_str());
+      if (end.status != quolvex::kSuccess) {
+        std::fprintf(stderr, "%s: %s", kind.name, end.stderrText.c_str());
         return 1;
       }
     }
@@ -317,7 +336,9 @@ bool Compare(const std::string& quolvexBin, const std::string& copyBin, const st
 int Process(const std::string& quolvexBin, const std::string& copyBin, const std::string& dir) {
   const bool ok = Compare(quolvexBin, copyBin, dir, "mix", 3, 3) &&
                   Compare(quolvexBin, copyBin, dir, "jumps", 3, 3) &&
-                  Compare(quolvexBin, copyBin, dir, "tiny", 20, 100);
+                  Compare(quolvexBin, copyBin, dir, "tiny", 20, 100) &&
+                  Compare(quolvexBin, copyBin, dir, "blowup", 1, 2);
+  std::remove((dir + "/blowup.dat").c_str());  // 2 GiB
   std::printf("runner's own peak before spawning: %.1f MiB (floor of every child peak)\n",
               static_cast<double>(PeakMemoryKiB()) / 1024);
   return ok ? 0 : 1;

@@ -266,4 +266,27 @@ GeneratedScenario MakeTiny() {
   return w.Finish();
 }
 
+GeneratedScenario MakeImageListBlowUp(std::size_t lines, std::size_t nameBytes) {
+  constexpr std::uint8_t kItems = 255;
+  Writer w(0);
+  for (std::size_t line = 0; line < lines; ++line) {
+    w.Start();
+    w.Raw("\x0B\x22");
+    w.Byte(kItems);
+    w.Str("HD");
+    w.Value(0);
+    // The first item names the image; the others, with no name of their
+    // own, repeat it.
+    w.Byte(1);
+    w.Str(std::string(nameBytes, static_cast<char>('A' + line % 26)));
+    for (int k = 1; k < kItems; ++k) {
+      w.Byte(1);
+      w.Byte(0);
+    }
+  }
+  w.Start();
+  w.Byte(0x00);
+  return w.Finish();
+}
+
 }  // namespace quolvex::bench

@@ -25,4 +25,9 @@ GeneratedScenario MakeJumpHeavy(std::size_t instructions, std::size_t jumps, std
 // A few hundred bytes: one of each common instruction.
 GeneratedScenario MakeTiny();
 
+// The largest output for its size: `lines` image lists of 255 items, each
+// list repeating one name of `nameBytes` bytes, about 255 output bytes for
+// every byte read.
+GeneratedScenario MakeImageListBlowUp(std::size_t lines, std::size_t nameBytes);
+
 }  // namespace quolvex::bench

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "core/convert.h"
@@ -68,16 +67,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     default:
       Violation("exit status other than 0, 1 and 3", r);
   }
-  // Written over the image, as the program does it, the result is the same:
-  // with no room in front of the image, and with the room the program leaves.
-  for (const std::size_t room : {std::size_t{0}, quolvex::OutputHeadroom(size)}) {
-    std::string buffer(room, '\0');
-    buffer.append(bytes);
-    const ConversionResult inPlace =
-        quolvex::ConvertScenarioInPlace(std::move(buffer), room, "fuzz.txt");
-    Require(inPlace.script == r.script && inPlace.stdoutText == r.stdoutText &&
-                inPlace.stderrText == r.stderrText && inPlace.status == r.status,
-            "the conversion written over its image differs", r);
+  // Streamed, as the program does it, the script is the same: in one-byte
+  // chunks (patches both in text handed on and in text held, long image
+  // lines handed on before they are committed), and into a sink that cannot
+  // be rewritten and gets it whole at the end.
+  for (const bool rewritable : {true, false}) {
+    quolvex::StringSink sink(rewritable);
+    const quolvex::ConversionEnd end = quolvex::ConvertScenario(bytes, "fuzz.txt", sink, 1);
+    Require(sink.script() == r.script && end.stderrText == r.stderrText && end.status == r.status &&
+                end.errorLine == (r.stdoutText.size() > kBanner.size()),
+            "the streamed conversion differs", r);
   }
   // The listing is the same conversion, and its texts, each beginning where
   // the ones before it end, make up the output script.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/stops.h"
 #include "tests/support/scenario_builder.h"
 
 namespace quolvex::testing {
@@ -132,6 +133,31 @@ TEST(FixUp, OffsetsBeyondEightDigitsAreAnAssertion) {
   EXPECT_EQ(r.status, kAssertionFailed);
   EXPECT_EQ(r.script.substr(0, 15), "jump3 xxxxxxxx\n");
   EXPECT_EQ(r.script.size(), 15u + 10000u * 10000u + 4u);
+}
+
+// Past 4 GiB of output a placeholder is still patched where it stands, and
+// a target there saturates into the assertion rather than wrapping round
+// to a small offset.
+TEST(FixUp, OutputOffsetsPastFourGiBAreNeverCutShort) {
+  constexpr std::uint64_t kFourGiB = std::uint64_t{1} << 32;
+  AddressMap map(100);
+  map.RecordInstruction(0, 0);
+  map.RecordInstruction(5, 40);
+  map.RecordInstruction(10, kFourGiB + 7);
+  map.AddJump(5);
+  map.CompleteLatestJump(kFourGiB + 3);
+  TextBuffer unwritten;  // the output from offset 2^32 on
+  unwritten.assign("abcxxxxxxxx\n");
+  map.PatchJumps(unwritten, kFourGiB, nullptr);
+  EXPECT_EQ(unwritten.view(), "abc00000040\n");
+  map.AddJump(10);
+  map.CompleteLatestJump(kFourGiB + 3);
+  try {
+    map.PatchJumps(unwritten, kFourGiB, nullptr);
+    ADD_FAILURE() << "patched " << unwritten.view();
+  } catch (const AssertionStop& stop) {
+    EXPECT_STREQ(stop.expression, "dstAdr <= 99999999");
+  }
 }
 
 TEST(AddressMap, EveryInstructionStartIsFoundWhateverItsSize) {

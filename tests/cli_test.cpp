@@ -1,10 +1,14 @@
 // End-to-end: the built quolvex binary, its messages, exit statuses and the
 // files on disk afterwards.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +16,9 @@
 #include <functional>
 #include <optional>
 #include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "cli/options.h"
 #include "tests/support/binary_runner.h"
@@ -33,8 +40,11 @@ class Cli : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  // Runs the binary in the test's folder; `args` is shell text.
-  ProcessRun Quolvex(const std::string& args) { return RunQuolvex(dir_, args); }
+  // Runs the binary in the test's folder; `args` is shell text, and so is
+  // `before`, which the command line starts with (such as "ulimit -f 1;").
+  ProcessRun Quolvex(const std::string& args, const std::string& before = "") {
+    return RunQuolvex(dir_, args, before);
+  }
 
   // Runs the binary with both streams into one log, as `quolvex ARGS >log 2>&1`.
   ProcessRun QuolvexLog(const std::string& args) {
@@ -46,6 +56,22 @@ class Cli : public ::testing::Test {
     return run;
   }
 
+  // Runs shell text in the test's folder; the raw status of system().
+  int Shell(const std::string& script) {
+    const std::string command = "cd '" + dir_.string() + "' && { " + script + "\n}";
+    return std::system(command.c_str());
+  }
+
+  // The names in the test's folder, for telling a stray file.
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
   std::size_t FileCount() const {
     return static_cast<std::size_t>(
         std::distance(fs::recursive_directory_iterator(dir_), fs::recursive_directory_iterator()));
@@ -53,6 +79,16 @@ class Cli : public ::testing::Test {
 
   fs::path dir_;
 };
+
+using Names = std::vector<std::string>;
+
+// A scenario whose output is `lines` copies of a message line of about 1 KiB.
+std::string LongDialogue(int lines) {
+  Scenario s;
+  for (int k = 0; k < lines; ++k) s.Byte(0xfe).Str(std::string(1000, 'a'));
+  s.Byte(0x00);
+  return s.bytes();
+}
 
 std::string Dialogue() {
   Scenario s;
@@ -136,29 +172,199 @@ TEST_F(Cli, OutputThatCannotBeCreated) {
   const ProcessRun run = Quolvex("scene.txt");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "err savefile: scene.dat\n");
+  EXPECT_EQ(run.err, "quolvex: scene.dat: cannot create: Is a directory\n");
+  EXPECT_EQ(Entries(), (Names{"scene.dat", "scene.txt"}));
 }
 
+// A damaged scenario replaces a previous output with what it committed.
 TEST_F(Cli, ErrorStopKeepsWhatWasCommitted) {
   Scenario s;
   s.Byte(0x1c).Int32(0).Byte(0x01).Byte(0x05);
   WriteFile(dir_ / "SEEN0001.TXT", s.bytes());
+  WriteFile(dir_ / "SEEN0001.dat", "previous output\n");
   const ProcessRun run = Quolvex("SEEN0001.TXT");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "quolvex ... SEEN0001.TXT\nError\n");
-  EXPECT_EQ(run.err,
-            "quolvex: SEEN0001.TXT: error at offset 0x000069: no instruction has opcode 0x05\n");
+  const std::string reason =
+      "quolvex: SEEN0001.TXT: error at offset 0x000069: no instruction has opcode 0x05\n";
+  EXPECT_EQ(run.err, reason);
   EXPECT_EQ(ReadFile(dir_ / "SEEN0001.dat"), "jump3 xxxxxxxx\n\\\n");
+  EXPECT_EQ(Entries(), (Names{"SEEN0001.TXT", "SEEN0001.dat"}));
+  // Each message comes when its event happens: the reason before "Error".
+  Shell("'" QUOLVEX_BINARY "' SEEN0001.TXT >log.txt 2>&1");
+  EXPECT_EQ(ReadFile(dir_ / "log.txt"), "quolvex ... SEEN0001.TXT\n" + reason + "Error\n");
 }
 
 TEST_F(Cli, AssertionStopExitsWithThree) {
   Scenario s;
   s.Byte(0x1c).Int32(1).Byte(0x00);  // the target is inside the jump
   WriteFile(dir_ / "scene.txt", s.bytes());
+  WriteFile(dir_ / "scene.dat", "previous output\n");
   const ProcessRun run = Quolvex("scene.txt");
   EXPECT_EQ(run.status, 3);
   EXPECT_EQ(run.out, "quolvex ... scene.txt\n");
   EXPECT_EQ(run.err.rfind("Assertion failed: j < adrCnt, file quolvex, line ", 0), 0u) << run.err;
   EXPECT_EQ(ReadFile(dir_ / "scene.dat"), "jump3 xxxxxxxx\nend\n");
+  EXPECT_EQ(Entries(), (Names{"scene.dat", "scene.txt"}));
+}
+
+// The output is put in place whole, with the mode of the file it replaces,
+// or for a new file the mode that the umask leaves; nothing else is left.
+TEST_F(Cli, ReplacesTheOutputWholeKeepingItsMode) {
+  WriteFile(dir_ / "scene.txt", Dialogue());
+  WriteFile(dir_ / "kept.txt", Dialogue());
+  WriteFile(dir_ / "kept.dat", "previous output\n");
+  fs::permissions(dir_ / "kept.dat", static_cast<fs::perms>(0604));
+  EXPECT_EQ(Quolvex("scene.txt", "umask 027;").status, 0);
+  EXPECT_EQ(Quolvex("kept.txt", "umask 027;").status, 0);
+  for (const auto& [name, mode] : {std::pair("scene.dat", 0640), std::pair("kept.dat", 0604)}) {
+    struct stat st {};
+    ASSERT_EQ(stat((dir_ / name).c_str(), &st), 0) << name;
+    EXPECT_EQ(st.st_mode & 07777, static_cast<unsigned>(mode)) << name;
+    EXPECT_EQ(ReadFile(dir_ / name), "\xb1\njump3 00000000\nend\n") << name;
+  }
+  EXPECT_EQ(Entries(), (Names{"kept.dat", "kept.txt", "scene.dat", "scene.txt"}));
+}
+
+// Through a symbolic link the file it leads to is replaced, in its own
+// folder, and the link stays.
+TEST_F(Cli, OutputThroughASymbolicLinkReplacesItsTarget) {
+  fs::create_directories(dir_ / "real");
+  WriteFile(dir_ / "scene.txt", Dialogue());
+  WriteFile(dir_ / "real" / "target.dat", "previous output\n");
+  fs::create_symlink("real/target.dat", dir_ / "scene.dat");
+  EXPECT_EQ(Quolvex("scene.txt").status, 0);
+  EXPECT_TRUE(fs::is_symlink(dir_ / "scene.dat"));
+  EXPECT_EQ(fs::read_symlink(dir_ / "scene.dat"), "real/target.dat");
+  EXPECT_EQ(ReadFile(dir_ / "real" / "target.dat"), "\xb1\njump3 00000000\nend\n");
+  EXPECT_EQ(Entries(), (Names{"real", "scene.dat", "scene.txt"}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "real"), fs::directory_iterator()), 1);
+}
+
+// A pipe or a device is written directly: there is nothing to replace.
+TEST_F(Cli, DestinationsThatAreNotFilesAreWrittenDirectly) {
+  WriteFile(dir_ / "scene.txt", Dialogue());
+  ASSERT_EQ(mkfifo((dir_ / "scene.dat").c_str(), 0644), 0);
+  const int raw =
+      Shell("cat scene.dat >read.txt & '" QUOLVEX_BINARY "' scene.txt >/dev/null; wait");
+  EXPECT_EQ(WEXITSTATUS(raw), 0);
+  EXPECT_EQ(ReadFile(dir_ / "read.txt"), "\xb1\njump3 00000000\nend\n");
+  EXPECT_EQ(fs::status(dir_ / "scene.dat").type(), fs::file_type::fifo);
+  fs::remove(dir_ / "scene.dat");
+  fs::remove(dir_ / "read.txt");
+  fs::create_symlink("/dev/null", dir_ / "scene.dat");
+  EXPECT_EQ(Quolvex("scene.txt").status, 0);
+  EXPECT_EQ(fs::read_symlink(dir_ / "scene.dat"), "/dev/null");
+  EXPECT_EQ(fs::status("/dev/null").type(), fs::file_type::character);
+  EXPECT_EQ(Entries(), (Names{"scene.dat", "scene.txt"}));
+}
+
+// A write that fails (here for the file-size limit) leaves the previous
+// output as it was, says why, and leaves no temporary file.
+TEST_F(Cli, WriteFailureKeepsThePreviousOutput) {
+  WriteFile(dir_ / "scene.txt", LongDialogue(3000));  // 3 MB of output
+  WriteFile(dir_ / "scene.dat", "previous output\n");
+  const ProcessRun run = Quolvex("scene.txt", "ulimit -f 1024;");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "quolvex ... scene.txt\nerr savefile: scene.dat\n");
+  EXPECT_EQ(run.err, "quolvex: scene.dat: cannot write: " + std::string(strerror(EFBIG)) + "\n");
+  EXPECT_EQ(ReadFile(dir_ / "scene.dat"), "previous output\n");
+  EXPECT_EQ(Entries(), (Names{"scene.dat", "scene.txt"}));
+}
+
+// A run that runs out of memory is the error stop, and leaves the previous
+// output as it was. The limit is found for a small scenario; a message of
+// 32 MB then needs far more than the limit leaves beyond the file.
+TEST_F(Cli, RunOutOfMemoryKeepsThePreviousOutput) {
+  WriteFile(dir_ / "small.txt", Dialogue());
+  const auto limited = [&](long kib, const char* input) {
+    return Quolvex(input, "ulimit -v " + std::to_string(kib) + ";");
+  };
+  long low = 1024;
+  long high = 4L << 20;  // 4 GiB
+  if (limited(high, "small.txt").status != 0) GTEST_SKIP() << "needs more than 4 GiB (sanitizers)";
+  while (high - low > 1024) {
+    const long mid = (low + high) / 2;
+    (limited(mid, "small.txt").status == 0 ? high : low) = mid;
+  }
+  constexpr std::size_t kMessage = std::size_t{32} << 20;
+  Scenario big;
+  big.Byte(0xfe).Str(std::string(kMessage, 'a')).Byte(0x00);
+  WriteFile(dir_ / "big.txt", big.bytes());
+  WriteFile(dir_ / "big.dat", "previous output\n");
+  const ProcessRun run = limited(high + static_cast<long>(kMessage / 1024) + 4096, "big.txt");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "quolvex ... big.txt\nError\n");
+  EXPECT_NE(run.err.find("out of memory"), std::string::npos) << run.err;
+  EXPECT_EQ(ReadFile(dir_ / "big.dat"), "previous output\n");
+  EXPECT_EQ(Entries(), (Names{"big.dat", "big.txt", "small.dat", "small.txt"}));
+}
+
+// A closed standard output costs nothing: the banner is lost, the output
+// is put in place and the status is the conversion's.
+TEST_F(Cli, ClosedStandardOutput) {
+  WriteFile(dir_ / "scene.txt", Dialogue());
+  for (const char* script :
+       {"{ sleep 0.2; '" QUOLVEX_BINARY "' scene.txt; echo $? >status.txt; } | true",
+        "'" QUOLVEX_BINARY "' scene.txt >&-; echo $? >status.txt"}) {
+    fs::remove(dir_ / "scene.dat");
+    Shell(script);
+    EXPECT_EQ(ReadFile(dir_ / "status.txt"), "0\n") << script;
+    EXPECT_EQ(ReadFile(dir_ / "scene.dat"), "\xb1\njump3 00000000\nend\n") << script;
+  }
+}
+
+// SIGTERM in the middle of a run, here while the banner waits on a full
+// pipe: the previous output stays and the temporary file is removed.
+TEST_F(Cli, TerminatedRunLeavesThePreviousOutput) {
+  WriteFile(dir_ / "scene.txt", Dialogue());
+  WriteFile(dir_ / "scene.dat", "previous output\n");
+  Shell(
+      "{ head -c 65536 /dev/zero; sh -c 'echo $$ >run.pid; exec \"$0\" scene.txt' '" QUOLVEX_BINARY
+      "'; } | sh -c 'echo $$ >reader.pid; exec sleep 30' &");
+  const auto waitFor = [&](const auto& holds) {
+    for (int k = 0; k < 1000 && !holds(); ++k) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return holds();
+  };
+  const auto temporaryFiles = [&] {
+    return std::count_if(fs::directory_iterator(dir_), fs::directory_iterator(), [](const auto& e) {
+      return e.path().filename().string().rfind(".scene.dat.", 0) == 0;
+    });
+  };
+  ASSERT_TRUE(waitFor([&] { return temporaryFiles() == 1; }));
+  const pid_t run = std::stoi(ReadFile(dir_ / "run.pid"));
+  const pid_t reader = std::stoi(ReadFile(dir_ / "reader.pid"));
+  EXPECT_EQ(ReadFile(dir_ / "scene.dat"), "previous output\n");
+  kill(run, SIGTERM);
+  EXPECT_TRUE(waitFor([&] { return kill(run, 0) != 0; }));
+  kill(reader, SIGTERM);
+  EXPECT_EQ(temporaryFiles(), 0);
+  EXPECT_EQ(ReadFile(dir_ / "scene.dat"), "previous output\n");
+}
+
+// Two inputs that cut to one output name, converted at once: the output is
+// one of the two, whole.
+TEST_F(Cli, ConcurrentRunsOntoOneNameLeaveOneWholeOutput) {
+  Scenario a;
+  Scenario b;
+  for (int k = 0; k < 2000; ++k) {
+    a.Byte(0xfe).Str(std::string(500, 'a'));
+    b.Byte(0xfe).Str(std::string(700, 'b'));
+  }
+  WriteFile(dir_ / "x.TXT", a.Byte(0x00).bytes());
+  WriteFile(dir_ / "x.TXT.bak", b.Byte(0x00).bytes());
+  const std::string outputA = ConvertScenario(a.bytes(), "x.TXT").script;
+  const std::string outputB = ConvertScenario(b.bytes(), "x.TXT.bak").script;
+  for (int round = 0; round < 5; ++round) {
+    const int raw = Shell("'" QUOLVEX_BINARY "' x.TXT >/dev/null & '" QUOLVEX_BINARY
+                          "' x.TXT.bak >/dev/null & wait");
+    EXPECT_EQ(WEXITSTATUS(raw), 0);
+    const std::string output = ReadFile(dir_ / "x.dat");
+    EXPECT_TRUE(output == outputA || output == outputB) << output.size() << " bytes";
+  }
+  EXPECT_EQ(Entries(), (Names{"x.TXT", "x.TXT.bak", "x.dat"}));
 }
 
 TEST_F(Cli, LongPaths) {
@@ -242,7 +448,8 @@ TEST_F(Cli, UnreadableFileGivesTheSystemsReason) {
   EXPECT_FALSE(fs::exists(dir_ / "locked.dat"));
 }
 
-// Both streams in one log show the events in the order in which they happen.
+// Both streams in one log show the events in the order in which they happen,
+// each reason before the message that it explains.
 TEST_F(Cli, OneLogShowsTheEventsInOrder) {
   Scenario damaged;
   damaged.Byte(0x1c).Int32(0).Byte(0x05);
@@ -260,8 +467,8 @@ TEST_F(Cli, OneLogShowsTheEventsInOrder) {
        "quolvex: damaged.txt: error at offset 0x000068: no instruction has opcode 0x05\n"
        "Error\n",
        nullptr},
-      {"missing.txt", "err openname\n" + CannotRead("missing.txt", std::strerror(ENOENT)), nullptr},
-      {"a b", "err argc\n" + kUsage, nullptr},
+      {"missing.txt", CannotRead("missing.txt", std::strerror(ENOENT)) + "err openname\n", nullptr},
+      {"a b", kUsage + "err argc\n", nullptr},
       {"broken.txt", "quolvex ... broken.txt\n", "j < adrCnt"},
   };
   for (const Case& k : cases) {

@@ -118,26 +118,5 @@ TEST(Decode, ConversionsShareNoState) {
   EXPECT_EQ(Convert(a).script, first.script);
 }
 
-// The program writes the output over the image as it reads it. Where the
-// output is shorter than what it came from it stays there to the end, with
-// no memory of its own; where it would overtake the reading it moves out.
-// Either way it is the output of the in-memory conversion.
-TEST(InPlace, OutputStaysInTheImageUnlessItOvertakesTheReading) {
-  Scenario shorter;
-  for (int k = 0; k < 500; ++k) shorter.Byte(0xFE).Str("\x82\xA0\x82\xA2 text");
-  shorter.Byte(0x00);
-  Scenario longer;  // every byte becomes a line of two
-  for (int k = 0; k < 500; ++k) longer.Byte(0x01);
-  longer.Byte(0x00);
-  for (const auto& [scenario, staysInPlace] :
-       {std::pair(&shorter, true), std::pair(&longer, false)}) {
-    std::string buffer = scenario->bytes();
-    const char* const image = buffer.data();
-    const ConversionResult r = ConvertScenarioInPlace(std::move(buffer), 0, "scene.txt");
-    EXPECT_EQ(r.script, ConvertScenario(scenario->bytes(), "scene.txt").script);
-    EXPECT_EQ(r.script.data() == image, staysInPlace);
-  }
-}
-
 }  // namespace
 }  // namespace quolvex::testing

@@ -66,44 +66,5 @@ TEST(TextBuffer, FillsWhatIsReservedWithoutMoving) {
   EXPECT_EQ(buffer.view().substr(kReserved - 1), "z!");
 }
 
-TEST(TextBuffer, ReleaseHandsOverTheTextAndEmpties) {
-  TextBuffer buffer;
-  buffer.append("committed");
-  buffer.Room(100);
-  buffer.Truncate(6);
-  const std::string text = buffer.Release();
-  EXPECT_EQ(text, "commit");
-  EXPECT_TRUE(buffer.empty());
-  buffer.append("again");
-  EXPECT_EQ(buffer.view(), "again");
-}
-
-// Written over lent bytes, the text never reaches past the reader's
-// frontier: it stays in the lent bytes while it fits behind the frontier
-// and moves out, whole, the moment it would pass it.
-TEST(TextBuffer, WritesOverLentBytesOnlyBehindTheFrontier) {
-  std::string lent = "0123456789abcdefghij";
-  std::int32_t frontier = 0;
-  TextBuffer buffer;
-  buffer.WriteOver(&lent[0], lent.size(), 4, &frontier);  // the reader starts at byte 4
-  buffer.append("ABCD");                                  // the room in front
-  EXPECT_TRUE(buffer.writingOver());
-  frontier = 6;  // bytes 4 to 9 are read
-  buffer.append("EF");
-  buffer.push_back('G');
-  EXPECT_TRUE(buffer.writingOver());
-  EXPECT_EQ(buffer.view().data(), lent.data());
-  EXPECT_EQ(lent, "ABCDEFG789abcdefghij");
-  buffer.append("HIJK");  // one byte more than the frontier allows
-  EXPECT_FALSE(buffer.writingOver());
-  EXPECT_NE(buffer.view().data(), lent.data());
-  EXPECT_EQ(buffer.view(), "ABCDEFGHIJK");
-  EXPECT_EQ(lent, "ABCDEFG789abcdefghij");  // nothing unread was touched
-  frontier = 16;
-  buffer.append("LM");
-  EXPECT_EQ(lent, "ABCDEFG789abcdefghij");  // nor is anything after the move
-  EXPECT_EQ(buffer.Release(), "ABCDEFGHIJKLM");
-}
-
 }  // namespace
 }  // namespace quolvex::testing

@@ -1,15 +1,18 @@
 // The shell around the conversion: the command line, the two files, and
-// what the run prints. Everything else happens in the core.
+// what the run prints, each message when its event happens. Everything
+// else happens in the core.
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "cli/command_line.h"
 #include "cli/options.h"
+#include "cli/output_file.h"
 #include "cli/output_name.h"
 #include "cli/scenario_file.h"
 #include "core/convert.h"
@@ -19,109 +22,111 @@ namespace {
 
 using quolvex::kRejected;
 
-void Print(std::string_view text) { quolvex::WriteText(stdout, text); }
-
-// Standard output is flushed first, so that one log of both streams shows
-// the events in the order in which they happened.
-void PrintError(std::string_view text) {
+// A message that cannot be written (a closed standard output) is not the
+// conversion's failure: it is dropped. Standard output is flushed at once,
+// so that what goes to standard error next comes after it in one log.
+void Print(std::FILE* stream, std::string_view text) {
   if (text.empty()) return;
-  std::fflush(stdout);
-  quolvex::WriteText(stderr, text);
+  quolvex::WriteText(stream, text);
+  std::fflush(stream);
 }
 
-void PrintCannotRead(const std::string& inputPath, const std::string& reason) {
-  PrintError("quolvex: " + inputPath + ": cannot read: " + reason + "\n");
+// A failure outside the conversion: its reason on standard error, then the
+// message on standard output.
+int Refuse(const std::string& reason, const std::string& message) {
+  Print(stderr, reason);
+  Print(stdout, message);
+  return kRejected;
 }
 
-// What the conversion printed. The reason for an error stop is told before
-// its "Error" line: banner, reason, "Error".
-void PrintConversion(const quolvex::ConversionResult& result) {
-  constexpr std::string_view kErrorLine = "Error\n";
-  std::string_view out = result.stdoutText;
-  const bool errorLast =
-      out.size() >= kErrorLine.size() && out.substr(out.size() - kErrorLine.size()) == kErrorLine;
-  if (errorLast) out.remove_suffix(kErrorLine.size());
-  Print(out);
-  PrintError(result.stderrText);
-  if (errorLast) Print(kErrorLine);
+// The output script could not be created, written or put in place.
+int SaveFileFailed(const std::string& outputName, const std::string& reason) {
+  return Refuse("quolvex: " + outputName + ": " + reason + "\n",
+                "err savefile: " + outputName + "\n");
+}
+
+int CannotRead(const std::string& inputPath, const std::string& reason) {
+  return Refuse("quolvex: " + inputPath + ": cannot read: " + reason + "\n", "err openname\n");
+}
+
+// Converts the loaded scenario into `out` and puts the output in place.
+// Every way the environment fails leaves the destination as it was; a
+// damaged scenario leaves the output committed before the damage.
+int ConvertInto(quolvex::OutputFile& out, std::string_view image, const std::string& inputPath,
+                const std::string& outputName) {
+  Print(stdout, quolvex::Banner(inputPath));
+  quolvex::ConversionEnd end;
+  try {
+    end = quolvex::ConvertScenario(image, inputPath, out);
+  } catch (const quolvex::OutputFileError& error) {
+    out.Abandon();
+    return SaveFileFailed(outputName, error.reason);
+  }
+  if (end.outOfMemory) out.Abandon();
+  Print(stderr, end.stderrText);
+  if (end.errorLine) Print(stdout, quolvex::kErrorLine);
+  if (end.outOfMemory) return end.status;
+  std::string reason;
+  if (!out.Finish(reason)) return SaveFileFailed(outputName, reason);
+  return end.status;
 }
 
 int Convert(const std::string& inputPath) {
   const std::filesystem::path input = quolvex::PathFromArgument(inputPath);
-  // The output is written in front of and then over the image as it is read.
-  quolvex::LoadOutcome image = quolvex::LoadWholeFile(input, quolvex::OutputHeadroom);
-  if (!image.file) {
-    Print("err openname\n");
-    PrintCannotRead(inputPath, image.failure);
-    return kRejected;
-  }
+  const quolvex::LoadOutcome image = quolvex::LoadWholeFile(input);
+  if (!image.file) return CannotRead(inputPath, image.failure);
   const std::optional<std::string> outputName = quolvex::OutputName(inputPath);
   if (!outputName) {
-    Print("err savename: " + inputPath + "\n");
-    PrintError("quolvex: " + inputPath + ": no output name: the file name has no '.'\n");
-    return kRejected;
+    return Refuse("quolvex: " + inputPath + ": no output name: the file name has no '.'\n",
+                  "err savename: " + inputPath + "\n");
   }
   const std::filesystem::path output = quolvex::PathFromArgument(*outputName);
-  // Never truncate the scenario that is being converted.
+  // Never replace the scenario that is being converted.
   if (quolvex::SameFile(input, output)) {
-    Print("err savefile: " + *outputName + "\n");
-    return kRejected;
+    return SaveFileFailed(*outputName, "cannot create: it is the scenario being converted");
   }
-  quolvex::OutputFile out(output);
-  if (!out.is_open()) {
-    Print("err savefile: " + *outputName + "\n");
-    return kRejected;
-  }
-  const quolvex::ConversionResult result =
-      quolvex::ConvertScenarioInPlace(std::move(image.file->bytes), image.file->start, inputPath);
-  const bool written = out.WriteAndClose(result.script);
-  PrintConversion(result);
-  if (!written) {
-    Print("err savefile: " + *outputName + "\n");
-    return kRejected;
-  }
-  return result.status;
+  std::string reason;
+  const std::unique_ptr<quolvex::OutputFile> out = quolvex::OutputFile::Open(output, reason);
+  if (!out) return SaveFileFailed(*outputName, reason);
+  return ConvertInto(*out, image.file->view(), inputPath, *outputName);
 }
-
-std::size_t NoHeadroom(std::size_t) { return 0; }
 
 // Standard output carries the rows only; every message goes to standard error.
 int List(const std::string& inputPath) {
-  quolvex::LoadOutcome image =
-      quolvex::LoadWholeFile(quolvex::PathFromArgument(inputPath), NoHeadroom);
+  const quolvex::LoadOutcome image = quolvex::LoadWholeFile(quolvex::PathFromArgument(inputPath));
   if (!image.file) {
-    PrintCannotRead(inputPath, image.failure);
+    Print(stderr, "quolvex: " + inputPath + ": cannot read: " + image.failure + "\n");
     return kRejected;
   }
-  const std::string_view bytes = std::string_view(image.file->bytes).substr(image.file->start);
-  const quolvex::Listing listing = quolvex::ConvertAndList(bytes, inputPath);
+  const quolvex::Listing listing = quolvex::ConvertAndList(image.file->view(), inputPath);
   constexpr std::size_t kChunk = std::size_t{1} << 16;
   std::string rows;
   for (const quolvex::ListedInstruction& instruction : listing.instructions) {
     quolvex::AppendListingRow(rows, instruction, listing.result.script);
     if (rows.size() >= kChunk) {
-      Print(rows);
+      Print(stdout, rows);
       rows.clear();
     }
   }
-  Print(rows);
-  PrintError(listing.result.stderrText);
+  Print(stdout, rows);
+  Print(stderr, listing.result.stderrText);
   return listing.result.status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  quolvex::PrepareProcess();
   const std::vector<std::string> args = quolvex::CommandLineArguments(argc, argv);
   const quolvex::Options options = quolvex::ParseOptions(
       std::vector<std::string>(args.begin() + (args.empty() ? 0 : 1), args.end()));
   try {
     switch (options.command) {
       case quolvex::Command::kHelp:
-        Print(quolvex::HelpText());
+        Print(stdout, quolvex::HelpText());
         return quolvex::kSuccess;
       case quolvex::Command::kVersion:
-        Print(quolvex::VersionText());
+        Print(stdout, quolvex::VersionText());
         return quolvex::kSuccess;
       case quolvex::Command::kConvert:
         return Convert(options.file);
@@ -131,10 +136,9 @@ int main(int argc, char** argv) {
         break;
     }
   } catch (const std::bad_alloc&) {  // outside the conversion, which reports its own
-    PrintError("quolvex: " + options.file + ": out of memory\n");
+    Print(stderr, "quolvex: " + options.file + ": out of memory\n");
+    Print(stdout, quolvex::kErrorLine);
     return kRejected;
   }
-  Print("err argc\n");
-  PrintError(quolvex::UsageLine());
-  return kRejected;
+  return Refuse(std::string(quolvex::UsageLine()), "err argc\n");
 }

@@ -4,11 +4,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <memory>
 #include <new>
-#include <stdexcept>
 #include <system_error>
 #include <utility>
 
@@ -41,8 +39,7 @@ LoadOutcome Failure(std::string reason) { return LoadOutcome{std::nullopt, std::
 
 }  // namespace
 
-LoadOutcome LoadWholeFile(const std::filesystem::path& path,
-                          std::size_t (*headroom)(std::size_t size)) {
+LoadOutcome LoadWholeFile(const std::filesystem::path& path) {
   std::error_code ec;
   // Linux opens a folder and fails only the read; Windows fails the open
   // with "Permission denied". Both are plainer said this way.
@@ -51,26 +48,22 @@ LoadOutcome LoadWholeFile(const std::filesystem::path& path,
   const std::unique_ptr<std::FILE, CloseFile> in(OpenForReading(path));
   if (!in) return Failure(SystemReason(errno));
   constexpr std::size_t kChunk = std::size_t{1} << 20;
-  std::string bytes;
-  std::size_t room = 0;
+  LoadedFile file;
   try {
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
     if (!ec && size > kLargestImage) return Failure(kTooLarge);
-    // The size the file reports is read in one go, straight into place.
-    // Reading on to the end whatever the size said reads a file that is
-    // still growing, or a device without a size, whole all the same.
-    std::size_t want = !ec && size > 0 ? static_cast<std::size_t>(size) : kChunk;
-    room = headroom(!ec ? static_cast<std::size_t>(size) : 0);
-    bytes.reserve(room + want);
-    bytes.resize(room);
+    // The size the file reports is read in one go, straight into memory
+    // that is not zero-filled first. Reading on to the end whatever the
+    // size said reads a file that is still growing, or a device without a
+    // size, whole all the same.
+    std::size_t capacity = !ec && size > 0 ? static_cast<std::size_t>(size) : kChunk;
+    file.bytes.reset(new char[capacity]);
     for (;;) {
-      const std::size_t had = bytes.size();
-      bytes.resize(had + want);
+      const std::size_t want = capacity - file.size;
       errno = 0;
-      const std::size_t got = std::fread(&bytes[had], 1, want, in.get());
-      bytes.resize(had + got);
+      const std::size_t got = std::fread(file.bytes.get() + file.size, 1, want, in.get());
+      file.size += got;
       if (std::ferror(in.get()) != 0) return Failure(SystemReason(errno));
-      if (bytes.size() - room > kLargestImage) return Failure(kTooLarge);
       if (got < want) break;  // the end of the file
       // A file that holds what its size said ends here; looking one byte
       // ahead spares growing the buffer for more.
@@ -81,31 +74,23 @@ LoadOutcome LoadWholeFile(const std::filesystem::path& path,
         break;
       }
       std::ungetc(next, in.get());
-      want = kChunk;
+      if (capacity >= kLargestImage) return Failure(kTooLarge);
+      const std::size_t grown = capacity < kLargestImage - capacity ? 2 * capacity : kLargestImage;
+      std::unique_ptr<char[]> larger(new char[grown]);
+      std::memcpy(larger.get(), file.bytes.get(), file.size);
+      file.bytes = std::move(larger);
+      capacity = grown;
     }
   } catch (const std::bad_alloc&) {
     return Failure("out of memory");
-  } catch (const std::length_error&) {  // more than a string can hold
-    return Failure(kTooLarge);
   }
-  return LoadOutcome{LoadedFile{std::move(bytes), room}, std::string()};
+  return LoadOutcome{std::move(file), std::string()};
 }
 
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
   std::error_code ec;
   const bool same = std::filesystem::equivalent(a, b, ec);
   return !ec && same;
-}
-
-OutputFile::OutputFile(const std::filesystem::path& path)
-    : stream_(path, std::ios::binary | std::ios::trunc) {}
-
-bool OutputFile::is_open() const { return stream_.is_open(); }
-
-bool OutputFile::WriteAndClose(std::string_view bytes) {
-  stream_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  stream_.close();
-  return !stream_.fail();
 }
 
 }  // namespace quolvex

@@ -1,20 +1,20 @@
-// The converter's only contact with the file system, used by main alone.
+// Loading the scenario, and telling whether two paths name one file.
 #pragma once
 
 #include <cstddef>
 #include <filesystem>
-#include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace quolvex {
 
-// A file's bytes behind free room: `bytes` holds `start` bytes of room,
-// then the file.
+// A file's bytes, in memory that is not zero-filled before they are read.
 struct LoadedFile {
-  std::string bytes;
-  std::size_t start = 0;
+  std::unique_ptr<char[]> bytes;
+  std::size_t size = 0;
+  std::string_view view() const { return {bytes.get(), size}; }
 };
 
 // The whole file, or why it cannot be opened or read completely.
@@ -25,25 +25,10 @@ struct LoadOutcome {
   std::string failure;
 };
 
-// Loads the whole file. Its bytes follow `headroom(size)` bytes of room,
-// `size` being the size the file reports.
-LoadOutcome LoadWholeFile(const std::filesystem::path& path,
-                          std::size_t (*headroom)(std::size_t size));
+// Loads the whole file.
+LoadOutcome LoadWholeFile(const std::filesystem::path& path);
 
 // True when both paths name one existing file, however they are spelled.
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
-
-// The output script: created or truncated when opened, written once at the
-// end. Every failure (open, write, close) is reported, never hidden.
-class OutputFile {
- public:
-  explicit OutputFile(const std::filesystem::path& path);
-  bool is_open() const;
-  // Writes `bytes` and closes the file; false if any of it failed.
-  bool WriteAndClose(std::string_view bytes);
-
- private:
-  std::ofstream stream_;
-};
 
 }  // namespace quolvex

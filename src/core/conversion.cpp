@@ -1,41 +1,93 @@
-// The conversion state, and committing and discarding the pending line.
+// The conversion state, committing and discarding the pending line, and
+// handing the output to the sink.
 #include "core/conversion.h"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace quolvex {
 
-// Most scenarios convert to about their own size. Written over the image,
-// the output needs no memory of its own until it overtakes the reading;
-// otherwise room for that much up front spares it the copies and fresh
-// pages of growing step by step. Pages that are never written cost
-// nothing, and when the room cannot be had the output grows as it goes.
-Conversion::Conversion(std::string_view bytes, std::string* buffer)
-    : image(bytes), pending(output) {
-  if (buffer != nullptr) {
-    char* const first = &(*buffer)[0];
-    output.WriteOver(first, buffer->size(), static_cast<std::size_t>(bytes.data() - first),
-                     &image.cursor);
-    return;
-  }
+// Room for a chunk and the line that completes it up front spares the
+// copies and fresh pages of growing step by step; pages that are never
+// written cost nothing. Without a sink to take the chunks the output is
+// about the size of the image. When the room cannot be had the output
+// grows as it goes.
+Conversion::Conversion(std::string_view bytes, ScriptSink* s, std::size_t chunk)
+    : image(bytes),
+      pending(output),
+      sink(s != nullptr && s->Rewritable() ? s : nullptr),
+      chunkBytes(std::max<std::size_t>(chunk, 1)) {
   try {
-    output.Reserve(bytes.size());
+    output.Reserve(sink != nullptr ? std::min(bytes.size(), chunkBytes) + chunkBytes / 4 + 256
+                                   : bytes.size());
   } catch (const std::bad_alloc&) {
   }
 }
 
+void FlushCommitted(Conversion& c) {
+  if (c.sink == nullptr || c.pending.committed() == 0) return;
+  const std::string_view text = c.committed();
+  c.sink->Write(text);
+  c.sinkBytes += text.size();
+  // What follows the committed text moves to the front: the pending line,
+  // empty but for a stop's unfinished one, which is dropped anyway.
+  const std::size_t rest = c.output.size() - text.size();
+  std::memmove(&c.output[0], &c.output[text.size()], rest);
+  c.output.Truncate(rest);
+  c.pending.MarkCommitted(0);
+}
+
 void CommitLine(Conversion& c) {
   c.pending.Commit();
+  if (c.lineInSink != 0) {
+    // The line is in the sink up to its kept head; the rest follows it.
+    const std::string_view rest = c.output.view().substr(kLineHeadKept);
+    c.sink->Write(rest);
+    c.sinkBytes += rest.size();
+    c.lineInSink = 0;
+    c.output.clear();
+    c.pending.MarkCommitted(0);
+  }
   if (c.pendingHasJump) {
-    c.addresses.CompleteLatestJump(c.pending.committed() - kJumpPlaceholder.size());
+    c.addresses.CompleteLatestJump(c.committedEnd() - kJumpPlaceholder.size());
   }
   c.pendingHasJump = false;
+  if (c.sink != nullptr && c.output.size() >= c.chunkBytes) FlushCommitted(c);
+}
+
+void DropPendingLine(Conversion& c) {
+  c.pending.Clear();
+  if (c.lineInSink != 0) {
+    c.sinkBytes -= c.lineInSink;
+    c.lineInSink = 0;
+    c.sink->Truncate(c.sinkBytes);
+  }
 }
 
 void DiscardLine(Conversion& c) {
   if (c.pendingHasJump) c.addresses.DropLatestJump();
   c.pendingHasJump = false;
-  c.pending.Clear();
+  DropPendingLine(c);
+}
+
+void KeepPendingLineShort(Conversion& c) {
+  if (c.sink == nullptr) return;
+  const std::size_t lineStart = c.pending.committed();
+  const std::size_t lineSize = c.output.size() - lineStart;
+  if (lineSize < c.chunkBytes || lineSize <= kLineHeadKept) return;
+  // Once a line is longer than every rewrite's signature, no rewrite can
+  // apply to it any more, and the filters read no further than its head:
+  // the bytes past the head are needed again only if the line is dropped,
+  // and then the sink takes them back.
+  const std::string_view fresh =
+      c.lineInSink == 0 ? c.output.view() : c.output.view().substr(kLineHeadKept);
+  c.sink->Write(fresh);
+  c.sinkBytes += fresh.size();
+  c.lineInSink += fresh.size() - lineStart;
+  std::memmove(&c.output[0], &c.output[lineStart], kLineHeadKept);
+  c.output.Truncate(kLineHeadKept);
+  c.pending.MarkCommitted(0);
 }
 
 }  // namespace quolvex

@@ -8,25 +8,41 @@
 
 #include "core/output/address_map.h"
 #include "core/output/pending_line.h"
+#include "core/output/script_sink.h"
 #include "core/output/text_buffer.h"
 #include "core/reader/image.h"
 
 namespace quolvex {
 
+// What is kept in memory of a line that is handed to the sink before it is
+// committed: more than any line rewrite or filter signature reads of a line.
+constexpr std::size_t kLineHeadKept = 256;
+
 struct Conversion {
-  // With `buffer`, which holds `bytes` and may have room in front of them,
-  // the output is written into that room and over the image as far as the
-  // image has been read.
-  explicit Conversion(std::string_view bytes, std::string* buffer = nullptr);
+  // With a rewritable `sink`, committed text goes to it whenever
+  // `chunkBytes` of it have gathered. Without one, or with a sink that
+  // cannot be rewritten, the whole output stays in `output`.
+  explicit Conversion(std::string_view bytes, ScriptSink* sink = nullptr,
+                      std::size_t chunkBytes = std::size_t{1} << 20);
   Conversion(const Conversion&) = delete;
   Conversion& operator=(const Conversion&) = delete;
 
-  // The committed output, the first `pending.committed()` bytes of `output`.
+  // The committed output that is still in `output`: all of it unless a sink
+  // has been given some.
   std::string_view committed() const { return output.view().substr(0, pending.committed()); }
+  // The output offset of the end of the committed output.
+  std::uint64_t committedEnd() const { return sinkBytes - lineInSink + pending.committed(); }
 
   Image image;
-  TextBuffer output;    // the committed output script, then the pending line
+  TextBuffer output;    // the committed output not yet in the sink, then the pending line
   PendingLine pending;  // the end of `output` that is not committed yet
+  ScriptSink* sink;     // null, or rewritable: see the constructor
+  std::size_t chunkBytes;
+  std::uint64_t sinkBytes = 0;  // bytes given to the sink
+  // Of those, the pending line's first bytes: a line longer than a chunk
+  // goes to the sink as it grows, its first kLineHeadKept bytes also staying
+  // in `output` (with the bytes that followed) for the rewrites and filters.
+  std::uint64_t lineInSink = 0;
   AddressMap addresses{image.size()};
   bool pendingHasJump = false;  // the latest jump fix-up belongs to the pending line
   bool ended = false;           // the end instruction has been decoded
@@ -50,5 +66,13 @@ void Append(Conversion& c, std::string_view format, const Args&... args) {
 void CommitLine(Conversion& c);
 // Discards the pending line together with its jump fix-up.
 void DiscardLine(Conversion& c);
+// Drops the pending line, as a stop does.
+void DropPendingLine(Conversion& c);
+// Hands a pending line longer than a chunk to the sink, keeping its head:
+// for the one line that can grow far beyond the bytes it comes from, an
+// image list that repeats a long name.
+void KeepPendingLineShort(Conversion& c);
+// Hands the committed output still in memory to the sink, if any.
+void FlushCommitted(Conversion& c);
 
 }  // namespace quolvex

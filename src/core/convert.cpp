@@ -1,10 +1,13 @@
 // The conversion driver: sets up a conversion, runs the decode loop and the
-// fix-up pass, and turns the way it ended into what the run prints.
+// fix-up pass, hands the output to the sink, and turns the way it ended
+// into what the run prints.
 #include "core/convert.h"
 
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "core/conversion.h"
 #include "core/decoder.h"
@@ -47,72 +50,90 @@ std::string AssertionReport(std::string_view inputName, std::int32_t instruction
   return report;
 }
 
-// `writable`, when given, holds `image` and receives the output. `listing`,
-// when given, receives the listing of every decoded instruction.
-ConversionResult Convert(std::string_view image, std::string* writable, std::string_view inputName,
-                         std::vector<ListedInstruction>* listing = nullptr) {
-  ConversionResult result;
-  result.stdoutText.append("quolvex ... ").append(inputName).append("\n");
+ConversionEnd OutOfMemory(std::string_view inputName, std::int32_t offset) {
+  ConversionEnd end;
+  end.status = kRejected;
+  end.stderrText = ErrorReport(inputName, offset, "out of memory");
+  end.errorLine = true;
+  end.outOfMemory = true;
+  return end;
+}
+
+// The conversion into `sink`; `listing`, when given, receives the listing
+// of every decoded instruction.
+ConversionEnd Convert(std::string_view image, std::string_view inputName, ScriptSink& sink,
+                      std::size_t chunkBytes, std::vector<ListedInstruction>* listing) {
   std::unique_ptr<Conversion> state;
   try {
-    state = std::make_unique<Conversion>(image, writable);
+    state = std::make_unique<Conversion>(image, &sink, chunkBytes);
   } catch (const std::bad_alloc&) {  // no room for the tables
-    result.stdoutText.append("Error\n");
-    result.stderrText = ErrorReport(inputName, 0, "out of memory");
-    result.status = kRejected;
-    return result;
+    return OutOfMemory(inputName, 0);
   }
   Conversion& c = *state;
+  ConversionEnd end;
   try {
     Decode(c);
-    c.addresses.PatchJumps(c.output);
+    c.addresses.PatchJumps(c.output, c.sinkBytes, c.sink);
   } catch (const ErrorStop& stop) {
-    result.stdoutText.append("Error\n");
-    result.stderrText = ErrorReport(inputName, c.instructionStart, stop.reason);
-    result.status = kRejected;
+    end.status = kRejected;
+    end.stderrText = ErrorReport(inputName, c.instructionStart, stop.reason);
+    end.errorLine = true;
   } catch (const AssertionStop& stop) {
-    result.stderrText = AssertionReport(inputName, c.instructionStart, stop);
-    result.status = kAssertionFailed;
+    end.status = kAssertionFailed;
+    end.stderrText = AssertionReport(inputName, c.instructionStart, stop);
   } catch (const std::bad_alloc&) {
-    result.stdoutText.append("Error\n");
-    result.stderrText = ErrorReport(inputName, c.instructionStart, "out of memory");
-    result.status = kRejected;
+    return OutOfMemory(inputName, c.instructionStart);
   }
   // A stop loses the pending line of the instruction it stopped.
-  c.output.Truncate(c.pending.committed());
+  DropPendingLine(c);
   if (listing != nullptr) {
-    *listing = ListInstructions(c.addresses.entries(), image, c.output.size());
+    *listing =
+        ListInstructions(c.addresses.entries(), image, static_cast<std::size_t>(c.committedEnd()));
   }
-  if (c.output.writingOver()) {
-    writable->resize(c.output.size());
-    result.script = std::move(*writable);
+  if (c.sink != nullptr) {
+    FlushCommitted(c);
   } else {
-    result.script = c.output.Release();
+    sink.Write(c.committed());
   }
+  return end;
+}
+
+ConversionResult InMemory(std::string_view image, std::string_view inputName,
+                          std::vector<ListedInstruction>* listing) {
+  StringSink sink;
+  const ConversionEnd end = Convert(image, inputName, sink, kOutputChunkBytes, listing);
+  ConversionResult result;
+  result.stdoutText = Banner(inputName);
+  if (end.errorLine) result.stdoutText.append(kErrorLine);
+  result.stderrText = end.stderrText;
+  result.script = std::move(sink.script());
+  result.status = end.status;
   return result;
 }
 
 }  // namespace
 
-ConversionResult ConvertScenario(std::string_view image, std::string_view inputName) {
-  return Convert(image, nullptr, inputName);
+const std::string_view kErrorLine = "Error\n";
+
+std::string Banner(std::string_view inputName) {
+  std::string banner = "quolvex ... ";
+  banner.append(inputName).append("\n");
+  return banner;
 }
 
-std::size_t OutputHeadroom(std::size_t imageSize) {
-  constexpr std::size_t kLeastHeadroom = 256;
-  return imageSize / 16 + kLeastHeadroom;
+ConversionEnd ConvertScenario(std::string_view image, std::string_view inputName, ScriptSink& sink,
+                              std::size_t chunkBytes) {
+  return Convert(image, inputName, sink, chunkBytes, nullptr);
+}
+
+ConversionResult ConvertScenario(std::string_view image, std::string_view inputName) {
+  return InMemory(image, inputName, nullptr);
 }
 
 Listing ConvertAndList(std::string_view image, std::string_view inputName) {
   Listing listing;
-  listing.result = Convert(image, nullptr, inputName, &listing.instructions);
+  listing.result = InMemory(image, inputName, &listing.instructions);
   return listing;
-}
-
-ConversionResult ConvertScenarioInPlace(std::string buffer, std::size_t imageStart,
-                                        std::string_view inputName) {
-  const std::string_view image = std::string_view(buffer).substr(imageStart);
-  return Convert(image, &buffer, inputName);
 }
 
 }  // namespace quolvex

@@ -1,11 +1,13 @@
 // The converter's functional core: one scenario image in, everything the
 // run prints, its exit status and the output script's bytes out. Nothing
-// here touches a file.
+// here touches a file: the script goes to a sink that the caller provides.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+
+#include "core/output/script_sink.h"
 
 namespace quolvex {
 
@@ -15,6 +17,31 @@ enum ExitStatus : int {
   kAssertionFailed = 3,  // the assertion stop
 };
 
+// The committed text goes to the sink in pieces of about this size.
+constexpr std::size_t kOutputChunkBytes = std::size_t{1} << 20;
+
+// How a conversion that wrote to a sink ended. The banner comes before it,
+// then `stderrText` on standard error, then "Error\n" on standard output if
+// `errorLine`.
+struct ConversionEnd {
+  int status = kSuccess;
+  std::string stderrText;    // why an error or assertion stop happened
+  bool errorLine = false;    // the error stop
+  bool outOfMemory = false;  // the error stop was for want of memory, not the scenario's
+};
+
+// What a run prints before it converts.
+std::string Banner(std::string_view inputName);
+// "Error\n", what the error stop prints after the banner.
+extern const std::string_view kErrorLine;
+
+// Converts `image` into `sink`: the committed output, its placeholders
+// patched, or after a stop the text committed before it. `inputName` is the
+// path as given on the command line; it appears in the reason for an error
+// stop. Whatever the sink throws passes through, the conversion abandoned.
+ConversionEnd ConvertScenario(std::string_view image, std::string_view inputName, ScriptSink& sink,
+                              std::size_t chunkBytes = kOutputChunkBytes);
+
 struct ConversionResult {
   std::string stdoutText;  // the banner, then "Error\n" after an error stop
   std::string stderrText;  // why an error or assertion stop happened
@@ -22,20 +49,7 @@ struct ConversionResult {
   int status = kSuccess;
 };
 
-// Converts `image`. `inputName` is the path as given on the command line; it
-// appears in the banner and in the reason for an error stop.
+// The same conversion with the script in memory.
 ConversionResult ConvertScenario(std::string_view image, std::string_view inputName);
-
-// The same conversion of the image that `buffer` holds from `imageStart` on.
-// The output is written into the room in front of the image and then over
-// the image's own bytes as far as they have been read; only if it would
-// overtake the reading does it move to memory of its own. Most of a
-// scenario's output so needs no fresh memory.
-ConversionResult ConvertScenarioInPlace(std::string buffer, std::size_t imageStart,
-                                        std::string_view inputName);
-
-// The room to leave in front of an image of `imageSize` bytes: enough for
-// an output that runs a sixteenth longer than its image to stay in place.
-std::size_t OutputHeadroom(std::size_t imageSize);
 
 }  // namespace quolvex

@@ -102,7 +102,7 @@ std::int32_t CodeStart(const Image& image) {
 void DecodeInstruction(Conversion& c) {
   // Set first, so that a full address map reports this instruction.
   c.instructionStart = c.image.cursor;
-  c.addresses.RecordInstruction(c.image.cursor, c.pending.committed());
+  c.addresses.RecordInstruction(c.image.cursor, c.committedEnd());
   c.opcode = c.image.ReadByte();
   const Handler handler = kOpcodeTable[c.opcode];
   if (handler == nullptr) Fail("no instruction has opcode 0x%02x", c.opcode);

@@ -112,19 +112,21 @@ inline Scenario& BlockRuleCheck(Scenario& s) {
 }
 
 // Converts `image` in-process under the name "scene.txt", and checks that
-// the conversion that writes its output over the image gives the very same
-// result.
+// streaming the output gives the very same script: in chunks of one byte,
+// so that placeholders are patched both in text already handed on and in
+// text still held and every image list line past its kept head is handed on
+// before it is committed, and with a sink that cannot be rewritten, which
+// gets the whole script at the end.
 inline ConversionResult ConvertBothWays(std::string_view image) {
   ConversionResult result = ConvertScenario(image, "scene.txt");
-  // With no room in front of the image, and with the room the program leaves.
-  for (const std::size_t room : {std::size_t{0}, OutputHeadroom(image.size())}) {
-    std::string buffer(room, '\0');
-    buffer.append(image);
-    const ConversionResult inPlace = ConvertScenarioInPlace(std::move(buffer), room, "scene.txt");
-    EXPECT_EQ(inPlace.script, result.script) << "written over the image, room " << room;
-    EXPECT_EQ(inPlace.stdoutText, result.stdoutText) << "written over the image, room " << room;
-    EXPECT_EQ(inPlace.stderrText, result.stderrText) << "written over the image, room " << room;
-    EXPECT_EQ(inPlace.status, result.status) << "written over the image, room " << room;
+  for (const bool rewritable : {true, false}) {
+    StringSink sink(rewritable);
+    const ConversionEnd end = ConvertScenario(image, "scene.txt", sink, 1);
+    const char* const how = rewritable ? "in one-byte chunks" : "to a sink not rewritable";
+    EXPECT_EQ(sink.script(), result.script) << how;
+    EXPECT_EQ(Banner("scene.txt") + (end.errorLine ? "Error\n" : ""), result.stdoutText) << how;
+    EXPECT_EQ(end.stderrText, result.stderrText) << how;
+    EXPECT_EQ(end.status, result.status) << how;
   }
   return result;
 }

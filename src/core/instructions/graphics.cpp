@@ -87,7 +87,10 @@ void DecodeImg3(Conversion& c) {
   ReadText(c, c.imageName);
   ReadValue(c);
   Append(c, "img3 ");
-  for (int k = 0; k < count; ++k) DecodeImageItem(c, true);
+  for (int k = 0; k < count; ++k) {
+    DecodeImageItem(c, true);
+    KeepPendingLineShort(c);
+  }
   Append(c, "\n");
 }
 
@@ -96,7 +99,10 @@ void DecodeImg4(Conversion& c) {
   ReadValue(c);
   const std::int32_t lineValue = ReadValue(c);
   Append(c, "img4 %d %d ", std::int32_t{count}, lineValue);
-  for (int k = 0; k < count; ++k) DecodeImageItem(c, false);
+  for (int k = 0; k < count; ++k) {
+    DecodeImageItem(c, false);
+    KeepPendingLineShort(c);
+  }
   Append(c, "\n");
 }
 

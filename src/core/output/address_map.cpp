@@ -62,15 +62,28 @@ std::vector<AddressEntry> AddressMap::entries() const {
   return all;
 }
 
-void AddressMap::PatchJumps(TextBuffer& out) const {
+void AddressMap::PatchJumps(TextBuffer& unwritten, std::uint64_t unwrittenStart,
+                            ScriptSink* sink) const {
+  constexpr std::size_t kDigits = 8;
   for (const JumpFixup& jump : jumps_) {
     std::uint32_t offset = 0;
     QUOLVEX_ASSERT_FIXUP(Find(jump.target, offset), "j < adrCnt", jump.target);
     QUOLVEX_ASSERT_FIXUP(offset <= kMaxPatchedOffset, "dstAdr <= 99999999", jump.target);
-    for (int digit = 7; digit >= 0; --digit) {
-      out[jump.placeholderOffset + static_cast<std::size_t>(digit)] =
-          static_cast<char>('0' + offset % 10);
+    char digits[kDigits];
+    for (std::size_t digit = kDigits; digit-- > 0;) {
+      digits[digit] = static_cast<char>('0' + offset % 10);
       offset /= 10;
+    }
+    // Chunks end only between committed lines, but a placeholder that
+    // straddled one would be patched on both sides all the same.
+    std::size_t inSink = 0;
+    if (jump.placeholderOffset < unwrittenStart) {
+      inSink = static_cast<std::size_t>(
+          std::min<std::uint64_t>(kDigits, unwrittenStart - jump.placeholderOffset));
+      sink->Overwrite(jump.placeholderOffset, std::string_view(digits, inSink));
+    }
+    for (std::size_t k = inSink; k < kDigits; ++k) {
+      unwritten[static_cast<std::size_t>(jump.placeholderOffset + k - unwrittenStart)] = digits[k];
     }
   }
 }

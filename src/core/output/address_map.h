@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/output/script_sink.h"
 #include "core/output/text_buffer.h"
 
 namespace quolvex {
@@ -29,8 +30,8 @@ struct AddressEntry {
 };
 
 struct JumpFixup {
-  std::int32_t target;            // target start offset in the image
-  std::size_t placeholderOffset;  // output offset of the first 'x'; 0 until committed
+  std::int32_t target;              // target start offset in the image
+  std::uint64_t placeholderOffset;  // output offset of the first 'x'; 0 until committed
 };
 
 // The address map is stored compactly: entries are grouped in blocks that
@@ -47,10 +48,10 @@ class AddressMap {
 
   // Called for every instruction: the common case, an entry that joins the
   // latest block, is inline.
-  void RecordInstruction(std::int32_t imageOffset, std::size_t outputOffset) {
+  void RecordInstruction(std::int32_t imageOffset, std::uint64_t outputOffset) {
     // An offset past 32 bits can never be patched; saturating keeps it too big.
     const auto dst = static_cast<std::uint32_t>(
-        std::min<std::size_t>(outputOffset, std::numeric_limits<std::uint32_t>::max()));
+        std::min<std::uint64_t>(outputOffset, std::numeric_limits<std::uint32_t>::max()));
     // Start offsets rise and output offsets never fall, so both distances
     // from the block's first entry are non-negative.
     if (!blocks_.empty() && deltas_.size() < static_cast<std::size_t>(kMaxInstructions)) {
@@ -66,14 +67,17 @@ class AddressMap {
     PushInNewBlock(imageOffset, dst);
   }
   void AddJump(std::int32_t target);
-  void CompleteLatestJump(std::size_t placeholderOffset) {
+  void CompleteLatestJump(std::uint64_t placeholderOffset) {
     jumps_.back().placeholderOffset = placeholderOffset;
   }
   void DropLatestJump() { jumps_.pop_back(); }
 
-  // Overwrites every placeholder in `out` with its target's output offset.
-  // A target it cannot patch stops the run with an assertion that names it.
-  void PatchJumps(TextBuffer& out) const;
+  // Overwrites every placeholder with its target's output offset, in commit
+  // order: in `unwritten`, the output from offset `unwrittenStart` on that
+  // has not gone to `sink` yet, or else through `sink` (null when all of
+  // the output is unwritten). A target it cannot patch stops the run with
+  // an assertion that names it.
+  void PatchJumps(TextBuffer& unwritten, std::uint64_t unwrittenStart, ScriptSink* sink) const;
 
   std::int32_t instructionCount() const { return static_cast<std::int32_t>(deltas_.size()); }
   std::int32_t jumpCount() const { return static_cast<std::int32_t>(jumps_.size()); }

@@ -73,8 +73,11 @@ class PendingLine {
   void Clear() { buffer_.Truncate(committed_); }
   // Makes the line part of the committed output.
   void Commit() { committed_ = buffer_.size(); }
-  // The length of the committed output.
+  // The length of the committed output in the buffer.
   std::size_t committed() const { return committed_; }
+  // After the buffer has been rearranged (its committed text handed on):
+  // the line now starts at `committed`.
+  void MarkCommitted(std::size_t committed) { committed_ = committed; }
 
  private:
   TextBuffer& buffer_;

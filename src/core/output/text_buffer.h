@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -54,31 +53,13 @@ class TextBuffer {
     append(bytes);
   }
 
-  // Writes the text over the `size` bytes at `bytes`, which someone else
-  // owns and reads from `head` on, instead of into memory of its own: room
-  // reaches up to `head + *frontier`, the first byte the reader may still
-  // need, and the frontier only moves forward. When the text would pass it,
-  // the text moves to memory of its own, reserved for `size` bytes, and
-  // leaves `bytes` alone from then on. Call on an empty buffer.
-  void WriteOver(char* bytes, std::size_t size, std::size_t head, const std::int32_t* frontier);
-  // Whether the text still stands in the bytes given to WriteOver.
-  bool writingOver() const { return frontier_ != nullptr; }
-
-  // The text as a string, leaving the buffer empty; the bytes are not
-  // copied. Not while writing over another's bytes.
-  std::string Release();
-
  private:
   void MakeRoom(std::size_t count);
-  void UseStorage();
 
   std::string storage_;  // its size is the room; the text is its first size_ bytes
-  char* base_;           // where the text stands: in storage_, or over lent bytes
+  char* base_;           // storage_'s bytes
   std::size_t size_ = 0;
   std::size_t room_ = 0;
-  std::size_t lentSize_ = 0;
-  std::size_t lentHead_ = 0;
-  const std::int32_t* frontier_ = nullptr;  // set while writing over lent bytes
 };
 
 }  // namespace quolvex
