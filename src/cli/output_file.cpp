@@ -398,13 +398,10 @@ void OutputFile::Truncate(std::uint64_t size) {
 }
 
 bool OutputFile::Finish(std::string& reason) {
-  // Flushed before the rename, so that a crash of the system never leaves
-  // the destination's name on a file whose bytes never reached the disk.
-  if (replacing_ && fsync(handle_->fd) != 0) {
-    reason = Reason("cannot write", errno);
-    Abandon();
-    return false;
-  }
+  // Not forced to the disk first: a flush per file would cost more than the
+  // conversion of a small scenario, and an output can always be made again
+  // from its scenario. A run that is killed leaves the old file or the new
+  // one either way.
   const int closed = close(handle_->fd);
   handle_->fd = -1;
   if (closed != 0) {
