@@ -41,8 +41,8 @@ struct JumpFixup {
 // short scan of one.
 class AddressMap {
  public:
-  // Reserves every table at full capacity for a scenario of `imageSize`
-  // bytes. The pages are not touched, so a small scenario stays small.
+  // Reserves every table for the most that a scenario of `imageSize` bytes
+  // can fill, up to the limits. The pages are not touched until used.
   explicit AddressMap(std::int64_t imageSize);
 
   // Called for every instruction: the common case, an entry that joins the
@@ -83,6 +83,8 @@ class AddressMap {
  private:
   static constexpr std::size_t kBlockEntries = 64;
   static constexpr std::int64_t kMaxDistance = 0xFFFF;
+  // The shortest jump or call: the opcode and a 32-bit target.
+  static constexpr std::int64_t kLeastJumpBytes = 5;
 
   struct Block {
     std::int32_t imageOffset;
