@@ -4,6 +4,7 @@
 //   quolvex_bench inprocess                scenario 1 and the fix-up pass of 2, in-process
 //   quolvex_bench process QUOLVEX COPY DIR all three through the binaries
 //   quolvex_bench kinds                    the cost of each common instruction alone
+//   quolvex_bench tables                   the address map against a plain sorted vector
 //
 // The process mode holds nothing big itself: a child's ru_maxrss starts from
 // the spawning process's resident size.
@@ -28,6 +29,7 @@
 #include "core/conversion.h"
 #include "core/convert.h"
 #include "core/decoder.h"
+#include "core/output/address_map.h"
 #include "scenario_generator.h"
 
 extern char** environ;
@@ -218,6 +220,79 @@ int Kinds() {
   return 0;
 }
 
+// The address map against the plain alternative, a sorted vector of
+// {image offset, output offset} searched by binary search: the entries and
+// jumps of a real decode are replayed into each, and each patches the
+// decode's output. Prints the best of five and the table's size.
+void CompareTables(const char* name, const quolvex::bench::GeneratedScenario& s) {
+  quolvex::Conversion c(s.bytes);
+  quolvex::Decode(c);
+  const std::vector<quolvex::AddressEntry> entries = c.addresses.entries();
+  const std::vector<quolvex::JumpFixup>& jumps = c.addresses.jumps();
+  const auto imageSize = static_cast<std::int64_t>(s.bytes.size());
+  c.addresses.PatchJumps(c.output);
+  const std::string expected(c.output.view());
+
+  std::vector<double> compact;
+  std::vector<double> plain;
+  std::size_t compactBytes = 0;
+  std::size_t plainBytes = 0;
+  bool same = true;
+  for (int run = 0; run < 5; ++run) {
+    auto t0 = Clock::now();
+    {
+      quolvex::AddressMap map(imageSize);
+      for (const quolvex::AddressEntry& e : entries) {
+        map.RecordInstruction(e.imageOffset, e.outputOffset);
+      }
+      for (const quolvex::JumpFixup& jump : jumps) {
+        map.AddJump(jump.target);
+        map.CompleteLatestJump(jump.placeholderOffset);
+      }
+      map.PatchJumps(c.output);
+      compact.push_back(Seconds(t0, Clock::now()));
+      compactBytes = map.memoryBytes();
+    }
+    same = same && c.output.view() == expected;
+    t0 = Clock::now();
+    {
+      std::vector<quolvex::AddressEntry> map;
+      map.reserve(
+          static_cast<std::size_t>(std::min<std::int64_t>(imageSize, quolvex::kMaxInstructions)));
+      for (const quolvex::AddressEntry& e : entries) map.push_back(e);
+      for (const quolvex::JumpFixup& jump : jumps) {
+        const auto at = std::lower_bound(
+            map.begin(), map.end(), jump.target,
+            [](const quolvex::AddressEntry& e, std::int32_t t) { return e.imageOffset < t; });
+        std::uint32_t offset = at->outputOffset;
+        for (int digit = 7; digit >= 0; --digit) {
+          c.output[jump.placeholderOffset + static_cast<std::size_t>(digit)] =
+              static_cast<char>('0' + offset % 10);
+          offset /= 10;
+        }
+      }
+      plain.push_back(Seconds(t0, Clock::now()));
+      plainBytes = map.size() * sizeof(quolvex::AddressEntry);
+    }
+    same = same && c.output.view() == expected;
+  }
+  std::printf("%s: %zu entries, %zu jumps%s\n", name, entries.size(), jumps.size(),
+              same ? "" : "  OUTPUTS DIFFER");
+  std::printf("  compact blocks  best %7.2f ms  %7.1f MiB\n",
+              *std::min_element(compact.begin(), compact.end()) * 1e3,
+              static_cast<double>(compactBytes) / kMiB);
+  std::printf("  sorted vector   best %7.2f ms  %7.1f MiB\n",
+              *std::min_element(plain.begin(), plain.end()) * 1e3,
+              static_cast<double>(plainBytes) / kMiB);
+}
+
+int Tables() {
+  CompareTables("mix", quolvex::bench::MakeRealisticMix(kMixBytes, kSeed));
+  CompareTables("jumps",
+                quolvex::bench::MakeJumpHeavy(kJumpHeavyInstructions, kJumpHeavyJumps, kSeed));
+  return 0;
+}
+
 struct RunResult {
   double seconds;
   long maxrssKiB;
@@ -331,7 +406,9 @@ int main(int argc, char** argv) {
   if (mode == "inprocess" && argc == 2) return InProcess();
   if (mode == "process" && argc == 5) return Process(argv[2], argv[3], argv[4]);
   if (mode == "kinds" && argc == 2) return Kinds();
-  std::fprintf(
-      stderr, "usage: quolvex_bench generate DIR | inprocess | process QUOLVEX COPY DIR | kinds\n");
+  if (mode == "tables" && argc == 2) return Tables();
+  std::fprintf(stderr,
+               "usage: quolvex_bench generate DIR | inprocess | process QUOLVEX COPY DIR | kinds | "
+               "tables\n");
   return 2;
 }

@@ -39,6 +39,13 @@ struct JumpFixup {
 // early when a distance would not fit. That is about four bytes an entry
 // instead of eight, and a lookup is a binary search over the blocks and a
 // short scan of one.
+//
+// Why not a plain sorted vector of AddressEntry: replaying a decode into each
+// (`quolvex_bench tables`), the 64 MiB mix's 2.2 M entries take 8.9 MiB here
+// against 17.1 MiB, and 5 M one-byte instructions 20 MiB against 38 MiB, in
+// less time (15 ms against 17, 14 against 27: half the pages to touch). The
+// memory matters: a conversion is meant to need at most 16 MiB beyond its
+// input. The tests check the map against the plain sorted list.
 class AddressMap {
  public:
   // Reserves every table for the most that a scenario of `imageSize` bytes
@@ -79,6 +86,10 @@ class AddressMap {
   // Every entry in decode order, spelled out.
   std::vector<AddressEntry> entries() const;
   const std::vector<JumpFixup>& jumps() const { return jumps_; }
+  // The bytes the map's entries take (the jump list aside).
+  std::size_t memoryBytes() const {
+    return blocks_.size() * sizeof(Block) + deltas_.size() * sizeof(Distances);
+  }
 
  private:
   static constexpr std::size_t kBlockEntries = 64;
