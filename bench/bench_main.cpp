@@ -5,6 +5,7 @@
 //   quolvex_bench process QUOLVEX COPY DIR all three through the binaries
 //   quolvex_bench kinds                    the cost of each common instruction alone
 //   quolvex_bench tables                   the address map against a plain sorted vector
+//   quolvex_bench text                     the character conversion alone, each variant
 //
 // The process mode holds nothing big itself: a child's ru_maxrss starts from
 // the spawning process's resident size.
@@ -30,6 +31,7 @@
 #include "core/convert.h"
 #include "core/decoder.h"
 #include "core/output/address_map.h"
+#include "core/reader/char_conversion.h"
 #include "scenario_generator.h"
 
 extern char** environ;
@@ -293,6 +295,90 @@ int Tables() {
   return 0;
 }
 
+// The plain conversion loop, for comparison: one character at a time.
+void ConvertByCharacter(quolvex::TextBuffer& dest, std::string_view source) {
+  static constexpr std::uint8_t kHiragana[46] = {
+      0xA0, 0xA2, 0xA4, 0xA6, 0xA8, 0xA9, 0xAB, 0xAD, 0xAF, 0xB1, 0xB3, 0xB5,
+      0xB7, 0xB9, 0xBB, 0xBD, 0xBF, 0xC2, 0xC4, 0xC6, 0xC8, 0xC9, 0xCA, 0xCB,
+      0xCC, 0xCD, 0xD0, 0xD3, 0xD6, 0xD9, 0xDC, 0xDD, 0xDE, 0xDF, 0xE0, 0xE2,
+      0xE4, 0xE6, 0xE7, 0xE8, 0xE9, 0xEA, 0xEB, 0xED, 0xF0, 0xF1};
+  static const std::vector<std::uint8_t> katakanaOf = [] {
+    std::vector<std::uint8_t> table(256, 0);
+    for (int k = 0; k < 46; ++k) {
+      table[kHiragana[k]] = static_cast<std::uint8_t>(k < 44 ? 0xB1 + k : k == 44 ? 0xA6 : 0xDD);
+    }
+    return table;
+  }();
+  const auto* s = reinterpret_cast<const std::uint8_t*>(source.data());
+  std::size_t n = source.size();
+  if (n >= 4 && std::memcmp(s, "\x81\x79\x81\x7A", 4) == 0) {
+    s += 4;
+    n -= 4;
+  }
+  char* out = dest.Room(n);
+  std::size_t i = 0;
+  while (i < n) {
+    const std::uint8_t b = s[i];
+    if (b < 0x80 || (b >= 0xA0 && b < 0xE0) || i + 1 == n) {
+      *out++ = static_cast<char>(b);
+      ++i;
+      continue;
+    }
+    const std::uint8_t second = s[i + 1];
+    if (b == 0x82 && (i & 1) == 0 && katakanaOf[second] != 0) {
+      *out++ = static_cast<char>(katakanaOf[second]);
+    } else if (b == 0x81 && second == 0x96 && i + 3 < n && s[i + 2] == 0x82 && s[i + 3] >= 0x60) {
+      std::memcpy(out, s[i + 3] == 0x60 ? "\x97\x53\x88\xEA" : "\x91\x8A\x91\xF2", 4);
+      out += 4;
+      i += 4;
+      continue;
+    } else {
+      out[0] = static_cast<char>(b);
+      out[1] = static_cast<char>(second);
+      out += 2;
+    }
+    i += 2;
+  }
+  dest.End(out);
+}
+
+// The character conversion alone, over the mix's kind of message texts.
+void TimeTextConversion(const char* title, const std::vector<std::string>& texts, std::size_t bytes,
+                        void (*convert)(quolvex::TextBuffer&, std::string_view)) {
+  quolvex::TextBuffer out;
+  out.Reserve(bytes + 64);
+  std::vector<double> times;
+  for (int run = 0; run < 7; ++run) {
+    out.clear();
+    const auto t0 = Clock::now();
+    for (const std::string& text : texts) convert(out, text);
+    times.push_back(Seconds(t0, Clock::now()));
+  }
+  static std::string first;  // the first variant's output, which the others must match
+  if (first.empty()) first = std::string(out.view());
+  const double best = *std::min_element(times.begin(), times.end());
+  std::printf("  %-30s best %7.2f ms  %6.1f ns a text  %7.1f MiB/s in%s\n", title, best * 1e3,
+              best * 1e9 / static_cast<double>(texts.size()),
+              static_cast<double>(bytes) / kMiB / best,
+              out.view() == first ? "" : "  OUTPUT DIFFERS");
+}
+
+int Text() {
+  const std::vector<std::string> texts = quolvex::bench::MakeMessageTexts(1000000, kSeed);
+  std::size_t bytes = 0;
+  for (const std::string& text : texts) bytes += text.size();
+  std::printf("%zu message texts, %.1f MiB\n", texts.size(), static_cast<double>(bytes) / kMiB);
+  TimeTextConversion("AppendConvertedText", texts, bytes, quolvex::AppendConvertedText);
+  TimeTextConversion("eight-byte blocks (portable)", texts, bytes,
+                     quolvex::AppendConvertedTextPortable);
+  if (quolvex::HasSsse3()) {
+    TimeTextConversion("sixteen-byte blocks (SSSE3)", texts, bytes,
+                       quolvex::AppendConvertedTextSsse3);
+  }
+  TimeTextConversion("one character at a time", texts, bytes, ConvertByCharacter);
+  return 0;
+}
+
 struct RunResult {
   double seconds;
   long maxrssKiB;
@@ -407,6 +493,7 @@ int main(int argc, char** argv) {
   if (mode == "process" && argc == 5) return Process(argv[2], argv[3], argv[4]);
   if (mode == "kinds" && argc == 2) return Kinds();
   if (mode == "tables" && argc == 2) return Tables();
+  if (mode == "text" && argc == 2) return Text();
   std::fprintf(stderr,
                "usage: quolvex_bench generate DIR | inprocess | process QUOLVEX COPY DIR | kinds | "
                "tables\n");

@@ -13,4 +13,13 @@ namespace quolvex {
 // Appends the converted `source` to `dest`.
 void AppendConvertedText(TextBuffer& dest, std::string_view source);
 
+// The implementations that AppendConvertedText chooses between, once, by
+// the processor: eight-byte blocks in portable code, and sixteen-byte blocks
+// with SSSE3 on x86. Each converts any text, plain or not. Call
+// AppendConvertedTextSsse3 only where HasSsse3(); where SSSE3 is not
+// compiled in, HasSsse3() is false and it is the portable code.
+void AppendConvertedTextPortable(TextBuffer& dest, std::string_view source);
+void AppendConvertedTextSsse3(TextBuffer& dest, std::string_view source);
+bool HasSsse3();
+
 }  // namespace quolvex
