@@ -376,6 +376,32 @@ int Text() {
                        quolvex::AppendConvertedTextSsse3);
   }
   TimeTextConversion("one character at a time", texts, bytes, ConvertByCharacter);
+  // As the decoder reads a literal: the search for its 0x00, then the
+  // conversion, against the one pass that does both.
+  std::string image;
+  for (const std::string& text : texts) image.append(text).push_back('\0');
+  const auto timeLiterals = [&](const char* title, auto convert) {
+    quolvex::TextBuffer out;
+    out.Reserve(image.size() + 64);
+    std::vector<double> times;
+    for (int run = 0; run < 7; ++run) {
+      out.clear();
+      const auto t0 = Clock::now();
+      for (std::size_t at = 0; at < image.size();) {
+        at += convert(out, std::string_view(image).substr(at)) + 1;
+      }
+      times.push_back(Seconds(t0, Clock::now()));
+    }
+    const double best = *std::min_element(times.begin(), times.end());
+    std::printf("  %-30s best %7.2f ms  %6.1f ns a text\n", title, best * 1e3,
+                best * 1e9 / static_cast<double>(texts.size()));
+  };
+  timeLiterals("memchr, then the conversion", [](quolvex::TextBuffer& out, std::string_view rest) {
+    const std::size_t length = rest.find('\0');
+    quolvex::AppendConvertedText(out, rest.substr(0, length));
+    return length;
+  });
+  timeLiterals("one pass", quolvex::AppendConvertedCString);
   return 0;
 }
 
@@ -475,10 +501,98 @@ bool Compare(const std::string& quolvexBin, const std::string& copyBin, const st
   return true;
 }
 
+// The folder of a program's path, with its '/'.
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The mix against the streaming copy (1 MiB pieces), which pays none of the
+// first-touch page faults of the copy that loads the whole file: paired runs,
+// converter then copy, and the median of their ratios.
+bool CompareStreamingCopy(const std::string& quolvexBin, const std::string& streamBin,
+                          const std::string& dir, const std::string& name, int pairs) {
+  const std::string input = dir + "/" + name + ".scn";
+  const std::string copyOut = dir + "/" + name + ".stream";
+  Spawn({quolvexBin, input});
+  Spawn({streamBin, input, copyOut});
+  std::vector<double> conv;
+  std::vector<double> stream;
+  std::vector<double> ratios;
+  for (int k = 0; k < pairs; ++k) {
+    const RunResult q = Spawn({quolvexBin, input});
+    const RunResult y = Spawn({streamBin, input, copyOut});
+    if (q.status != 0 || y.status != 0) {
+      std::fprintf(stderr, "%s: exit statuses %d and %d\n", name.c_str(), q.status, y.status);
+      return false;
+    }
+    conv.push_back(q.seconds);
+    stream.push_back(y.seconds);
+    ratios.push_back(q.seconds / y.seconds);
+  }
+  std::printf("%s against the streaming copy, %d pairs:\n", name.c_str(), pairs);
+  std::printf("  quolvex median %9.3f ms  streaming copy median %9.3f ms  ratio median %.2f\n",
+              Median(conv) * 1e3, Median(stream) * 1e3, Median(ratios));
+  return true;
+}
+
+// A whole game: 500 scenario files of 20 to 300 KB, made deterministically,
+// converted one process each, against copying them one process each with
+// the copy program. Rounds alternate; prints the median round of each.
+bool WholeGame(const std::string& quolvexBin, const std::string& copyBin, const std::string& dir) {
+  constexpr int kFiles = 500;
+  constexpr int kRounds = 5;
+  const std::string game = dir + "/game";
+  mkdir(game.c_str(), 0777);
+  std::vector<std::string> inputs;
+  std::size_t bytes = 0;
+  std::uint64_t sizes = kSeed;
+  for (int k = 0; k < kFiles; ++k) {
+    sizes = sizes * 6364136223846793005ull + 1442695040888963407ull;
+    const std::size_t size = 20 * 1024 + (sizes >> 33) % (280 * 1024);
+    char name[32];
+    std::snprintf(name, sizeof name, "/SEEN%04d.TXT", k);
+    inputs.push_back(game + name);
+    const quolvex::bench::GeneratedScenario s = quolvex::bench::MakeRealisticMix(size, kSeed + k);
+    WriteFile(inputs.back(), s.bytes);
+    bytes += s.bytes.size();
+  }
+  const auto all = [&](bool convert) {
+    const auto t0 = Clock::now();
+    for (const std::string& input : inputs) {
+      const RunResult r = convert
+                              ? Spawn({quolvexBin, input})
+                              : Spawn({copyBin, input, input.substr(0, input.size() - 4) + ".cpy"});
+      if (r.status != 0) return -1.0;
+    }
+    return Seconds(t0, Clock::now());
+  };
+  all(true);  // the page cache and the output files
+  all(false);
+  std::vector<double> conv;
+  std::vector<double> copy;
+  for (int round = 0; round < kRounds; ++round) {
+    conv.push_back(all(true));
+    copy.push_back(all(false));
+    if (conv.back() < 0 || copy.back() < 0) {
+      std::fprintf(stderr, "whole game: a process failed\n");
+      return false;
+    }
+  }
+  std::printf("whole game: %d files, %.1f MiB, %d rounds\n", kFiles,
+              static_cast<double>(bytes) / kMiB, kRounds);
+  std::printf("  quolvex median %8.1f ms  copy median %8.1f ms  ratio %.2f\n", Median(conv) * 1e3,
+              Median(copy) * 1e3, Median(conv) / Median(copy));
+  return true;
+}
+
 int Process(const std::string& quolvexBin, const std::string& copyBin, const std::string& dir) {
-  const bool ok = Compare(quolvexBin, copyBin, dir, "mix", 3, 3) &&
-                  Compare(quolvexBin, copyBin, dir, "jumps", 3, 3) &&
-                  Compare(quolvexBin, copyBin, dir, "tiny", 20, 100);
+  const bool ok =
+      Compare(quolvexBin, copyBin, dir, "mix", 3, 3) &&
+      Compare(quolvexBin, copyBin, dir, "jumps", 3, 3) &&
+      Compare(quolvexBin, copyBin, dir, "tiny", 20, 100) &&
+      CompareStreamingCopy(quolvexBin, FolderOf(copyBin) + "stream_copy", dir, "mix", 15) &&
+      WholeGame(quolvexBin, copyBin, dir);
   std::printf("runner's own peak before spawning: %.1f MiB (floor of every child peak)\n",
               static_cast<double>(PeakMemoryKiB()) / 1024);
   return ok ? 0 : 1;

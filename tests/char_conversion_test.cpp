@@ -330,5 +330,53 @@ TEST(CharConversion, Ssse3AgreesWithThePortableConversion) {
   }
 }
 
+// The one-pass conversion of a zero-terminated text against the conversion
+// of the text cut at its 0x00: any bytes after the 0x00, texts that end at
+// every distance from the end of what may be read, and none that ends.
+TEST(CharConversion, ZeroTerminatedTextConvertsAsTheTextCutAtItsZero) {
+  struct CStringImplementation {
+    const char* name;
+    std::size_t (*convert)(TextBuffer&, std::string_view);
+  };
+  std::vector<CStringImplementation> all = {{"AppendConvertedCString", AppendConvertedCString},
+                                            {"portable", AppendConvertedCStringPortable}};
+  if (HasSsse3()) all.push_back({"SSSE3", AppendConvertedCStringSsse3});
+  std::mt19937 random(777);
+  for (int round = 0; round < 50000; ++round) {
+    std::string text = round % 2 == 0 ? RealisticText(random, random() % 30) : std::string();
+    if (round % 2 != 0) {
+      const std::size_t length = random() % 70;
+      while (text.size() < length) text += static_cast<char>(1 + random() % 255);
+    }
+    std::string after;
+    const std::size_t afterLength = random() % 3 == 0 ? 0 : random() % 40;
+    while (after.size() < afterLength) after += static_cast<char>(random() % 256);
+    const bool terminated = random() % 16 != 0;
+    // Exactly the bytes that may be read, in memory of their own.
+    std::vector<char> rest(text.begin(), text.end());
+    if (terminated) {
+      rest.push_back('\0');
+      rest.insert(rest.end(), after.begin(), after.end());
+    }
+    rest.shrink_to_fit();
+    TextBuffer expected;
+    expected.append("p");
+    AppendConvertedText(expected, text);
+    for (const CStringImplementation& implementation : all) {
+      TextBuffer dest;
+      dest.append("p");
+      const std::size_t length =
+          implementation.convert(dest, std::string_view(rest.data(), rest.size()));
+      if (!terminated) {
+        ASSERT_EQ(length, kNoTerminator) << implementation.name << ", text " << Hex(text);
+        continue;
+      }
+      ASSERT_EQ(length, text.size()) << implementation.name << ", text " << Hex(text);
+      ASSERT_EQ(Hex(std::string(dest.view())), Hex(std::string(expected.view())))
+          << implementation.name << ", text " << Hex(text) << ", then 00 " << Hex(after);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quolvex::testing

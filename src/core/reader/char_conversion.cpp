@@ -97,24 +97,99 @@ constexpr std::array<std::array<std::uint16_t, 256>, 2> kSecondBytes = [] {
   return table;
 }();
 
-// How many of the block's pairs before byte `at` were shortened.
-unsigned Shortened(const std::uint8_t* s, unsigned kana, unsigned at) {
-  unsigned count = 0;
-  for (unsigned k = 0; k < at; k += 2) {
-    count += (kana >> k) & static_cast<unsigned>(kKatakanaOf[s[k + 1]] != 0);
-  }
-  return count;
-}
-
 // What a block hands to the next: in `next`, bit 0 tells whether its first
 // byte is the second byte of a character and bit 1 whether its first pair
 // belongs to a placeholder; and a placeholder whose name waits until its
-// last byte is written.
+// last byte is written. `shortened` tells which of the latest block's pairs
+// kept one byte (bit k for the pair at byte 2k).
 struct BlockState {
   unsigned next = 0;
   char* nameAt = nullptr;
   const char* name = nullptr;
+  unsigned shortened = 0;
 };
+
+// Pairs shortened among the latest block's pairs that start before byte `at`.
+unsigned ShortenedBefore(const BlockState& state, unsigned at) {
+  unsigned pairs = state.shortened & ((1u << ((at + 1) / 2)) - 1);
+  unsigned count = 0;
+  for (; pairs != 0; pairs &= pairs - 1) ++count;
+  return count;
+}
+
+// The index of the lowest set bit of a non-zero mask.
+unsigned LowestBit(unsigned mask) {
+#if defined(__GNUC__) || defined(__clang__)
+  return static_cast<unsigned>(__builtin_ctz(mask));
+#else
+  unsigned at = 0;
+  while ((mask >> at & 1) == 0) ++at;
+  return at;
+#endif
+}
+
+// Inlined into each caller, so that the SSSE3 caller's blocks inline too.
+#if defined(__GNUC__) || defined(__clang__)
+#define QUOLVEX_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define QUOLVEX_ALWAYS_INLINE inline
+#endif
+
+constexpr char kBracketPair[] = "\x81\x79\x81\x7A";
+
+// Converts the zero-terminated text at the start of `rest` block by block,
+// straight from `rest` while a block and its lookahead lie inside it, then
+// from a zero-padded copy of what is left. The 0x00 needs no test of its
+// own: no hiragana pair or placeholder includes it, and the bytes after it
+// change nothing before it, so the block that holds it is converted whole
+// and the output cut where the 0x00 went. Returns the text's length, or
+// kNoTerminator when `rest` holds no 0x00.
+template <std::size_t kSize, class ConvertOne, class FindZeros>
+QUOLVEX_ALWAYS_INLINE std::size_t ConvertCString(TextBuffer& dest, std::string_view rest,
+                                                 ConvertOne convert, FindZeros zerosOf) {
+  const auto* s = reinterpret_cast<const std::uint8_t*>(rest.data());
+  const std::size_t size = rest.size();
+  std::size_t at = size >= 4 && std::memcmp(s, kBracketPair, 4) == 0 ? 4 : 0;
+  BlockState state;
+  // A block writes at most 2 * kSize bytes from where the text ends; a name
+  // still to be written keeps its place when the room moves.
+  const auto room = [&](char* end) {
+    dest.End(end);
+    const std::ptrdiff_t back = state.name != nullptr ? end - state.nameAt : 0;
+    char* const next = dest.Room(2 * kSize);
+    if (state.name != nullptr) state.nameAt = next - back;
+    return next;
+  };
+  char* out = dest.Room(2 * kSize);
+  for (; at + kSize + kLookahead <= size; at += kSize) {
+    const unsigned zeros = zerosOf(s + at);
+    char* const first = out;
+    out = convert(s + at, out, state);
+    if (zeros != 0) {
+      const unsigned zero = LowestBit(zeros);
+      dest.End(first + zero - ShortenedBefore(state, zero));
+      return at + zero;
+    }
+    out = room(out);
+  }
+  if (std::memchr(s + at, 0, size - at) == nullptr) {
+    dest.End(out);
+    return kNoTerminator;
+  }
+  std::uint8_t tail[3 * kSize] = {};
+  std::memcpy(tail, s + at, size - at);
+  for (std::size_t k = 0;; k += kSize) {
+    const unsigned zeros = zerosOf(tail + k);
+    char* const first = out;
+    out = convert(tail + k, out, state);
+    if (zeros != 0) {
+      const unsigned zero = LowestBit(zeros);
+      dest.End(first + zero - ShortenedBefore(state, zero));
+      return at + k + zero;
+    }
+    out = room(out);
+  }
+}
 
 // Converts the block at `s` (the lookahead after it must be readable) into
 // `out` and returns the end of what it wrote.
@@ -137,10 +212,12 @@ inline char* ConvertBlock(const std::uint8_t* s, char* out, BlockState& state) {
   // Every pair writes two bytes and moves on by as many as it really took,
   // without a branch: a hiragana pair keeps one byte, its katakana.
   char* const first = out;
+  state.shortened = 0;
   for (unsigned k = 0; k < kBlock; k += 2) {
     const auto pair = static_cast<unsigned>(word >> (8 * k)) & 0xFFFF;
     const unsigned katakana = kKatakanaOf[pair >> 8];
     const unsigned shorten = (kana >> k) & static_cast<unsigned>(katakana != 0);
+    state.shortened |= shorten << (k / 2);
     const unsigned written = pair ^ ((katakana ^ pair) & (0xFFu & (0u - shorten)));
     out[0] = static_cast<char>(written & 0xFF);
     out[1] = static_cast<char>(written >> 8);
@@ -150,11 +227,11 @@ inline char* ConvertBlock(const std::uint8_t* s, char* out, BlockState& state) {
     std::memcpy(state.nameAt, state.name, 4);
     state.name = nullptr;
   }
-  for (unsigned at = 0; names != 0; ++at, names >>= 1) {
-    if ((names & 1) == 0) continue;
+  for (; names != 0; names &= names - 1) {
+    const unsigned at = LowestBit(names);
     // A placeholder's asterisk is never in a shortened pair: each shortened
     // pair before it moved it one byte back.
-    char* const nameAt = first + at - Shortened(s, kana, at);
+    char* const nameAt = first + at - ShortenedBefore(state, at);
     const char* const name = s[at + 3] == 0x60 ? kGivenName : kSurname;
     if (at + 4 <= kBlock) {
       std::memcpy(nameAt, name, 4);
@@ -170,7 +247,10 @@ inline char* ConvertBlock(const std::uint8_t* s, char* out, BlockState& state) {
 
 // The conversion works on blocks of eight bytes, with the character
 // boundaries of a whole block found at once from its lead bytes, so no
-// character waits for the one before it to be measured. A block starts on
+// character waits for the one before it to be measured. Why not one
+// character at a time: on a million message texts (`quolvex_bench text`)
+// that takes 220-290 ms, these blocks 125-148 ms; the test's reference is
+// the plain loop. A block starts on
 // the piece's two-byte grid, and so does every pair in it: the grid offset
 // of the copied text has the same parity as the read position, since a
 // name replaces four bytes by four and the dropped bracket pair is four
@@ -180,7 +260,7 @@ inline char* ConvertBlock(const std::uint8_t* s, char* out, BlockState& state) {
 void AppendConvertedTextPortable(TextBuffer& dest, std::string_view source) {
   const auto* s = reinterpret_cast<const std::uint8_t*>(source.data());
   std::size_t n = source.size();
-  if (n >= 4 && std::memcmp(s, "\x81\x79\x81\x7A", 4) == 0) {
+  if (n >= 4 && std::memcmp(s, kBracketPair, 4) == 0) {
     s += 4;
     n -= 4;
   }
@@ -202,10 +282,17 @@ void AppendConvertedTextPortable(TextBuffer& dest, std::string_view source) {
   dest.End(out - padding);
 }
 
+std::size_t AppendConvertedCStringPortable(TextBuffer& dest, std::string_view rest) {
+  return ConvertCString<kBlock>(dest, rest, ConvertBlock, [](const std::uint8_t* p) {
+    return BitPerByte(Equal(Load(p), 0));
+  });
+}
+
 #ifdef QUOLVEX_SSSE3
 namespace {
 
-// The same conversion sixteen bytes at a time. The byte tests are vector
+// The same conversion sixteen bytes at a time: 79-89 ms on the million
+// texts that the eight-byte blocks take 125-148 ms for. The byte tests are vector
 // compares; the character boundaries come from kSecondBytes, one half at a
 // time; the katakana of every byte is looked up with one shuffle per
 // sixteen possible second bytes (rows 0xA0 to 0xF0); and a shuffle from
@@ -310,6 +397,7 @@ QUOLVEX_TARGET_SSSE3 inline char* ConvertWideBlock(const std::uint8_t* s, char* 
   const __m128i kept = Expand(kana);
   const __m128i written = _mm_or_si128(_mm_andnot_si128(kept, v), _mm_and_si128(kept, katakana));
   const unsigned shortened = EvenBits(kana);
+  state.shortened = shortened;
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
                    _mm_shuffle_epi8(written, Bytes16(kCompaction.shuffle[shortened].data())));
   char* const first = out;
@@ -318,8 +406,8 @@ QUOLVEX_TARGET_SSSE3 inline char* ConvertWideBlock(const std::uint8_t* s, char* 
     std::memcpy(state.nameAt, state.name, 4);
     state.name = nullptr;
   }
-  for (unsigned at = 0; names != 0; ++at, names >>= 1) {
-    if ((names & 1) == 0) continue;
+  for (; names != 0; names &= names - 1) {
+    const unsigned at = LowestBit(names);
     // Each shortened pair before the asterisk moved it one byte back.
     const unsigned before = 16u - kCompaction.length[shortened & ((1u << ((at + 1) / 2)) - 1)];
     char* const nameAt = first + at - before;
@@ -344,7 +432,7 @@ QUOLVEX_TARGET_SSSE3 void
 AppendConvertedTextSsse3(TextBuffer& dest, std::string_view source) {
   const auto* s = reinterpret_cast<const std::uint8_t*>(source.data());
   std::size_t n = source.size();
-  if (n >= 4 && std::memcmp(s, "\x81\x79\x81\x7A", 4) == 0) {
+  if (n >= 4 && std::memcmp(s, kBracketPair, 4) == 0) {
     s += 4;
     n -= 4;
   }
@@ -362,10 +450,27 @@ AppendConvertedTextSsse3(TextBuffer& dest, std::string_view source) {
   dest.End(out - padding);
 }
 
+#if defined(__i386__)
+__attribute__((force_align_arg_pointer))
+#endif
+QUOLVEX_TARGET_SSSE3 std::size_t
+AppendConvertedCStringSsse3(TextBuffer& dest, std::string_view rest) {
+  return ConvertCString<kWide>(
+      dest, rest,
+      [](const std::uint8_t* p, char* out, BlockState& state)
+          QUOLVEX_TARGET_SSSE3 { return ConvertWideBlock(p, out, state); },
+      [](const std::uint8_t* p)
+          QUOLVEX_TARGET_SSSE3 { return Mask(_mm_cmpeq_epi8(Bytes16(p), _mm_setzero_si128())); });
+}
+
 bool HasSsse3() { return static_cast<bool>(__builtin_cpu_supports("ssse3")); }
 #else
 void AppendConvertedTextSsse3(TextBuffer& dest, std::string_view source) {
   AppendConvertedTextPortable(dest, source);
+}
+
+std::size_t AppendConvertedCStringSsse3(TextBuffer& dest, std::string_view rest) {
+  return AppendConvertedCStringPortable(dest, rest);
 }
 
 bool HasSsse3() { return false; }
@@ -374,8 +479,12 @@ bool HasSsse3() { return false; }
 namespace {
 
 using Conversion = void (*)(TextBuffer&, std::string_view);
+using CStringConversion = std::size_t (*)(TextBuffer&, std::string_view);
 // Chosen once, when the program starts.
-const Conversion kConversion = HasSsse3() ? AppendConvertedTextSsse3 : AppendConvertedTextPortable;
+const bool kUseSsse3 = HasSsse3();
+const Conversion kConversion = kUseSsse3 ? AppendConvertedTextSsse3 : AppendConvertedTextPortable;
+const CStringConversion kCStringConversion =
+    kUseSsse3 ? AppendConvertedCStringSsse3 : AppendConvertedCStringPortable;
 
 }  // namespace
 
@@ -389,6 +498,10 @@ void AppendConvertedText(TextBuffer& dest, std::string_view source) {
     return;
   }
   kConversion(dest, source);
+}
+
+std::size_t AppendConvertedCString(TextBuffer& dest, std::string_view rest) {
+  return kCStringConversion(dest, rest);
 }
 
 }  // namespace quolvex
