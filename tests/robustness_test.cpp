@@ -30,7 +30,6 @@ constexpr bool kUnderAddressSanitizer = false;
 #endif
 
 constexpr std::string_view kBanner = "quolvex ... scene.txt\n";
-constexpr std::size_t kDigits = kPlaceholderDigits;
 
 bool StartsWith(std::string_view s, std::string_view head) {
   return s.substr(0, head.size()) == head;
