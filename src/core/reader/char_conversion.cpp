@@ -172,7 +172,7 @@ QUOLVEX_ALWAYS_INLINE std::size_t ConvertCString(TextBuffer& dest, std::string_v
     }
     out = room(out);
   }
-  if (std::memchr(s + at, 0, size - at) == nullptr) {
+  if (at == size || std::memchr(s + at, 0, size - at) == nullptr) {
     dest.End(out);
     return kNoTerminator;
   }
@@ -276,7 +276,7 @@ void AppendConvertedTextPortable(TextBuffer& dest, std::string_view source) {
   for (std::size_t at = 0; at < whole; at += kBlock) out = ConvertBlock(s + at, out, state);
   std::uint8_t tail[3 * kBlock] = {};
   const std::size_t left = n - whole;
-  std::memcpy(tail, s + whole, left);
+  if (left != 0) std::memcpy(tail, s + whole, left);
   for (std::size_t at = 0; at < left; at += kBlock) out = ConvertBlock(tail + at, out, state);
   const std::size_t padding = (left + kBlock - 1) / kBlock * kBlock - left;
   dest.End(out - padding);
@@ -444,7 +444,7 @@ AppendConvertedTextSsse3(TextBuffer& dest, std::string_view source) {
   for (std::size_t at = 0; at < whole; at += kWide) out = ConvertWideBlock(s + at, out, state);
   std::uint8_t tail[3 * kWide] = {};
   const std::size_t left = n - whole;
-  std::memcpy(tail, s + whole, left);
+  if (left != 0) std::memcpy(tail, s + whole, left);
   for (std::size_t at = 0; at < left; at += kWide) out = ConvertWideBlock(tail + at, out, state);
   const std::size_t padding = (left + kWide - 1) / kWide * kWide - left;
   dest.End(out - padding);
