@@ -33,8 +33,8 @@ mkdir -p "$corpus" "$artifacts"
 cp fuzz/corpus/* "$corpus/"
 cp samples/demo.txt "$corpus/sample-demo"
 
-# Every conversion reserves a large address map; these settings make the
-# sanitizer's shadow bookkeeping for it cheaper without weakening any check.
+# These settings make the sanitizer's shadow bookkeeping for large
+# allocations cheaper without weakening any check.
 export ASAN_OPTIONS=no_huge_pages_for_shadow=0:clear_shadow_mmap_threshold=1000000000
 "$build/fuzz/convert_fuzzer" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
   -dict=fuzz/quolvex.dict -artifact_prefix="$artifacts/" -print_final_stats=1 "$corpus"
