@@ -463,7 +463,12 @@ AppendConvertedCStringSsse3(TextBuffer& dest, std::string_view rest) {
           QUOLVEX_TARGET_SSSE3 { return Mask(_mm_cmpeq_epi8(Bytes16(p), _mm_setzero_si128())); });
 }
 
-bool HasSsse3() { return static_cast<bool>(__builtin_cpu_supports("ssse3")); }
+// Called by a static initializer too, which may run before the compiler's
+// own CPU check has: __builtin_cpu_init makes sure it has.
+bool HasSsse3() {
+  __builtin_cpu_init();
+  return static_cast<bool>(__builtin_cpu_supports("ssse3"));
+}
 #else
 void AppendConvertedTextSsse3(TextBuffer& dest, std::string_view source) {
   AppendConvertedTextPortable(dest, source);
