@@ -4,6 +4,8 @@
 //   quolvex_bench inprocess                scenario 1 and the fix-up pass of 2, in-process
 //   quolvex_bench process QUOLVEX COPY DIR all four through the binaries
 //   quolvex_bench kinds                    the cost of each common instruction alone
+//   quolvex_bench tables                   the address map against a plain sorted vector
+//   quolvex_bench text                     the character conversion alone, each variant
 //
 // The process mode holds nothing big itself: a child's ru_maxrss starts from
 // the spawning process's resident size.
@@ -28,6 +30,8 @@
 #include "core/conversion.h"
 #include "core/convert.h"
 #include "core/decoder.h"
+#include "core/output/address_map.h"
+#include "core/reader/char_conversion.h"
 #include "scenario_generator.h"
 
 extern char** environ;
@@ -237,6 +241,189 @@ int Kinds() {
   return 0;
 }
 
+// The address map against the plain alternative, a sorted vector of
+// {image offset, output offset} searched by binary search: the entries and
+// jumps of a real decode are replayed into each, and each patches the
+// decode's output. Prints the best of five and the table's size.
+void CompareTables(const char* name, const quolvex::bench::GeneratedScenario& s) {
+  quolvex::Conversion c(s.bytes);
+  quolvex::Decode(c);
+  const std::vector<quolvex::AddressEntry> entries = c.addresses.entries();
+  const std::vector<quolvex::JumpFixup>& jumps = c.addresses.jumps();
+  const auto imageSize = static_cast<std::int64_t>(s.bytes.size());
+  c.addresses.PatchJumps(c.output);
+  const std::string expected(c.output.view());
+
+  std::vector<double> compact;
+  std::vector<double> plain;
+  std::size_t compactBytes = 0;
+  std::size_t plainBytes = 0;
+  bool same = true;
+  for (int run = 0; run < 5; ++run) {
+    auto t0 = Clock::now();
+    {
+      quolvex::AddressMap map(imageSize);
+      for (const quolvex::AddressEntry& e : entries) {
+        map.RecordInstruction(e.imageOffset, e.outputOffset);
+      }
+      for (const quolvex::JumpFixup& jump : jumps) {
+        map.AddJump(jump.target);
+        map.CompleteLatestJump(jump.placeholderOffset);
+      }
+      map.PatchJumps(c.output);
+      compact.push_back(Seconds(t0, Clock::now()));
+      compactBytes = map.memoryBytes();
+    }
+    same = same && c.output.view() == expected;
+    t0 = Clock::now();
+    {
+      std::vector<quolvex::AddressEntry> map;
+      map.reserve(
+          static_cast<std::size_t>(std::min<std::int64_t>(imageSize, quolvex::kMaxInstructions)));
+      for (const quolvex::AddressEntry& e : entries) map.push_back(e);
+      for (const quolvex::JumpFixup& jump : jumps) {
+        const auto at = std::lower_bound(
+            map.begin(), map.end(), jump.target,
+            [](const quolvex::AddressEntry& e, std::int32_t t) { return e.imageOffset < t; });
+        std::uint32_t offset = at->outputOffset;
+        for (int digit = 7; digit >= 0; --digit) {
+          c.output[jump.placeholderOffset + static_cast<std::size_t>(digit)] =
+              static_cast<char>('0' + offset % 10);
+          offset /= 10;
+        }
+      }
+      plain.push_back(Seconds(t0, Clock::now()));
+      plainBytes = map.size() * sizeof(quolvex::AddressEntry);
+    }
+    same = same && c.output.view() == expected;
+  }
+  std::printf("%s: %zu entries, %zu jumps%s\n", name, entries.size(), jumps.size(),
+              same ? "" : "  OUTPUTS DIFFER");
+  std::printf("  compact blocks  best %7.2f ms  %7.1f MiB\n",
+              *std::min_element(compact.begin(), compact.end()) * 1e3,
+              static_cast<double>(compactBytes) / kMiB);
+  std::printf("  sorted vector   best %7.2f ms  %7.1f MiB\n",
+              *std::min_element(plain.begin(), plain.end()) * 1e3,
+              static_cast<double>(plainBytes) / kMiB);
+}
+
+int Tables() {
+  CompareTables("mix", quolvex::bench::MakeRealisticMix(kMixBytes, kSeed));
+  CompareTables("jumps",
+                quolvex::bench::MakeJumpHeavy(kJumpHeavyInstructions, kJumpHeavyJumps, kSeed));
+  return 0;
+}
+
+// The plain conversion loop, for comparison: one character at a time.
+void ConvertByCharacter(quolvex::TextBuffer& dest, std::string_view source) {
+  static constexpr std::uint8_t kHiragana[46] = {
+      0xA0, 0xA2, 0xA4, 0xA6, 0xA8, 0xA9, 0xAB, 0xAD, 0xAF, 0xB1, 0xB3, 0xB5,
+      0xB7, 0xB9, 0xBB, 0xBD, 0xBF, 0xC2, 0xC4, 0xC6, 0xC8, 0xC9, 0xCA, 0xCB,
+      0xCC, 0xCD, 0xD0, 0xD3, 0xD6, 0xD9, 0xDC, 0xDD, 0xDE, 0xDF, 0xE0, 0xE2,
+      0xE4, 0xE6, 0xE7, 0xE8, 0xE9, 0xEA, 0xEB, 0xED, 0xF0, 0xF1};
+  static const std::vector<std::uint8_t> katakanaOf = [] {
+    std::vector<std::uint8_t> table(256, 0);
+    for (int k = 0; k < 46; ++k) {
+      table[kHiragana[k]] = static_cast<std::uint8_t>(k < 44 ? 0xB1 + k : k == 44 ? 0xA6 : 0xDD);
+    }
+    return table;
+  }();
+  const auto* s = reinterpret_cast<const std::uint8_t*>(source.data());
+  std::size_t n = source.size();
+  if (n >= 4 && std::memcmp(s, "\x81\x79\x81\x7A", 4) == 0) {
+    s += 4;
+    n -= 4;
+  }
+  char* out = dest.Room(n);
+  std::size_t i = 0;
+  while (i < n) {
+    const std::uint8_t b = s[i];
+    if (b < 0x80 || (b >= 0xA0 && b < 0xE0) || i + 1 == n) {
+      *out++ = static_cast<char>(b);
+      ++i;
+      continue;
+    }
+    const std::uint8_t second = s[i + 1];
+    if (b == 0x82 && (i & 1) == 0 && katakanaOf[second] != 0) {
+      *out++ = static_cast<char>(katakanaOf[second]);
+    } else if (b == 0x81 && second == 0x96 && i + 3 < n && s[i + 2] == 0x82 && s[i + 3] >= 0x60) {
+      std::memcpy(out, s[i + 3] == 0x60 ? "\x97\x53\x88\xEA" : "\x91\x8A\x91\xF2", 4);
+      out += 4;
+      i += 4;
+      continue;
+    } else {
+      out[0] = static_cast<char>(b);
+      out[1] = static_cast<char>(second);
+      out += 2;
+    }
+    i += 2;
+  }
+  dest.End(out);
+}
+
+// The character conversion alone, over the mix's kind of message texts.
+void TimeTextConversion(const char* title, const std::vector<std::string>& texts, std::size_t bytes,
+                        void (*convert)(quolvex::TextBuffer&, std::string_view)) {
+  quolvex::TextBuffer out;
+  out.Reserve(bytes + 64);
+  std::vector<double> times;
+  for (int run = 0; run < 7; ++run) {
+    out.clear();
+    const auto t0 = Clock::now();
+    for (const std::string& text : texts) convert(out, text);
+    times.push_back(Seconds(t0, Clock::now()));
+  }
+  static std::string first;  // the first variant's output, which the others must match
+  if (first.empty()) first = std::string(out.view());
+  const double best = *std::min_element(times.begin(), times.end());
+  std::printf("  %-30s best %7.2f ms  %6.1f ns a text  %7.1f MiB/s in%s\n", title, best * 1e3,
+              best * 1e9 / static_cast<double>(texts.size()),
+              static_cast<double>(bytes) / kMiB / best,
+              out.view() == first ? "" : "  OUTPUT DIFFERS");
+}
+
+int Text() {
+  const std::vector<std::string> texts = quolvex::bench::MakeMessageTexts(1000000, kSeed);
+  std::size_t bytes = 0;
+  for (const std::string& text : texts) bytes += text.size();
+  std::printf("%zu message texts, %.1f MiB\n", texts.size(), static_cast<double>(bytes) / kMiB);
+  TimeTextConversion("AppendConvertedText", texts, bytes, quolvex::AppendConvertedText);
+  TimeTextConversion("eight-byte blocks (portable)", texts, bytes,
+                     quolvex::AppendConvertedTextPortable);
+  if (quolvex::HasSsse3()) {
+    TimeTextConversion("sixteen-byte blocks (SSSE3)", texts, bytes,
+                       quolvex::AppendConvertedTextSsse3);
+  }
+  TimeTextConversion("one character at a time", texts, bytes, ConvertByCharacter);
+  // As the decoder reads a literal: the search for its 0x00, then the
+  // conversion, against the one pass that does both.
+  std::string image;
+  for (const std::string& text : texts) image.append(text).push_back('\0');
+  const auto timeLiterals = [&](const char* title, auto convert) {
+    quolvex::TextBuffer out;
+    out.Reserve(image.size() + 64);
+    std::vector<double> times;
+    for (int run = 0; run < 7; ++run) {
+      out.clear();
+      const auto t0 = Clock::now();
+      for (std::size_t at = 0; at < image.size();) {
+        at += convert(out, std::string_view(image).substr(at)) + 1;
+      }
+      times.push_back(Seconds(t0, Clock::now()));
+    }
+    const double best = *std::min_element(times.begin(), times.end());
+    std::printf("  %-30s best %7.2f ms  %6.1f ns a text\n", title, best * 1e3,
+                best * 1e9 / static_cast<double>(texts.size()));
+  };
+  timeLiterals("memchr, then the conversion", [](quolvex::TextBuffer& out, std::string_view rest) {
+    const std::size_t length = rest.find('\0');
+    quolvex::AppendConvertedText(out, rest.substr(0, length));
+    return length;
+  });
+  timeLiterals("one pass", quolvex::AppendConvertedCString);
+  return 0;
+}
+
 struct RunResult {
   double seconds;
   long maxrssKiB;
@@ -333,11 +520,99 @@ bool Compare(const std::string& quolvexBin, const std::string& copyBin, const st
   return true;
 }
 
+// The folder of a program's path, with its '/'.
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The mix against the streaming copy (1 MiB pieces), which pays none of the
+// first-touch page faults of the copy that loads the whole file: paired runs,
+// converter then copy, and the median of their ratios.
+bool CompareStreamingCopy(const std::string& quolvexBin, const std::string& streamBin,
+                          const std::string& dir, const std::string& name, int pairs) {
+  const std::string input = dir + "/" + name + ".scn";
+  const std::string copyOut = dir + "/" + name + ".stream";
+  Spawn({quolvexBin, input});
+  Spawn({streamBin, input, copyOut});
+  std::vector<double> conv;
+  std::vector<double> stream;
+  std::vector<double> ratios;
+  for (int k = 0; k < pairs; ++k) {
+    const RunResult q = Spawn({quolvexBin, input});
+    const RunResult y = Spawn({streamBin, input, copyOut});
+    if (q.status != 0 || y.status != 0) {
+      std::fprintf(stderr, "%s: exit statuses %d and %d\n", name.c_str(), q.status, y.status);
+      return false;
+    }
+    conv.push_back(q.seconds);
+    stream.push_back(y.seconds);
+    ratios.push_back(q.seconds / y.seconds);
+  }
+  std::printf("%s against the streaming copy, %d pairs:\n", name.c_str(), pairs);
+  std::printf("  quolvex median %9.3f ms  streaming copy median %9.3f ms  ratio median %.2f\n",
+              Median(conv) * 1e3, Median(stream) * 1e3, Median(ratios));
+  return true;
+}
+
+// A whole game: 500 scenario files of 20 to 300 KB, made deterministically,
+// converted one process each, against copying them one process each with
+// the copy program. Rounds alternate; prints the median round of each.
+bool WholeGame(const std::string& quolvexBin, const std::string& copyBin, const std::string& dir) {
+  constexpr int kFiles = 500;
+  constexpr int kRounds = 5;
+  const std::string game = dir + "/game";
+  mkdir(game.c_str(), 0777);
+  std::vector<std::string> inputs;
+  std::size_t bytes = 0;
+  std::uint64_t sizes = kSeed;
+  for (int k = 0; k < kFiles; ++k) {
+    sizes = sizes * 6364136223846793005ull + 1442695040888963407ull;
+    const std::size_t size = 20 * 1024 + (sizes >> 33) % (280 * 1024);
+    char name[32];
+    std::snprintf(name, sizeof name, "/SEEN%04d.TXT", k);
+    inputs.push_back(game + name);
+    const quolvex::bench::GeneratedScenario s = quolvex::bench::MakeRealisticMix(size, kSeed + k);
+    WriteFile(inputs.back(), s.bytes);
+    bytes += s.bytes.size();
+  }
+  const auto all = [&](bool convert) {
+    const auto t0 = Clock::now();
+    for (const std::string& input : inputs) {
+      const RunResult r = convert
+                              ? Spawn({quolvexBin, input})
+                              : Spawn({copyBin, input, input.substr(0, input.size() - 4) + ".cpy"});
+      if (r.status != 0) return -1.0;
+    }
+    return Seconds(t0, Clock::now());
+  };
+  all(true);  // the page cache and the output files
+  all(false);
+  std::vector<double> conv;
+  std::vector<double> copy;
+  for (int round = 0; round < kRounds; ++round) {
+    conv.push_back(all(true));
+    copy.push_back(all(false));
+    if (conv.back() < 0 || copy.back() < 0) {
+      std::fprintf(stderr, "whole game: a process failed\n");
+      return false;
+    }
+  }
+  std::printf("whole game: %d files, %.1f MiB, %d rounds\n", kFiles,
+              static_cast<double>(bytes) / kMiB, kRounds);
+  std::printf("  quolvex median %8.1f ms  copy median %8.1f ms  ratio %.2f\n", Median(conv) * 1e3,
+              Median(copy) * 1e3, Median(conv) / Median(copy));
+  return true;
+}
+
 int Process(const std::string& quolvexBin, const std::string& copyBin, const std::string& dir) {
-  const bool ok = Compare(quolvexBin, copyBin, dir, "mix", 3, 3) &&
-                  Compare(quolvexBin, copyBin, dir, "jumps", 3, 3) &&
-                  Compare(quolvexBin, copyBin, dir, "tiny", 20, 100) &&
-                  Compare(quolvexBin, copyBin, dir, "blowup", 1, 2);
+  const bool ok =
+      Compare(quolvexBin, copyBin, dir, "mix", 3, 3) &&
+      Compare(quolvexBin, copyBin, dir, "jumps", 3, 3) &&
+      Compare(quolvexBin, copyBin, dir, "tiny", 20, 100) &&
+      Compare(quolvexBin, copyBin, dir, "blowup", 1, 2) &&
+      CompareStreamingCopy(quolvexBin, FolderOf(copyBin) + "stream_copy", dir, "mix", 15) &&
+      WholeGame(quolvexBin, copyBin, dir);
   std::remove((dir + "/blowup.dat").c_str());  // 2 GiB
   std::printf("runner's own peak before spawning: %.1f MiB (floor of every child peak)\n",
               static_cast<double>(PeakMemoryKiB()) / 1024);
@@ -352,7 +627,10 @@ int main(int argc, char** argv) {
   if (mode == "inprocess" && argc == 2) return InProcess();
   if (mode == "process" && argc == 5) return Process(argv[2], argv[3], argv[4]);
   if (mode == "kinds" && argc == 2) return Kinds();
-  std::fprintf(
-      stderr, "usage: quolvex_bench generate DIR | inprocess | process QUOLVEX COPY DIR | kinds\n");
+  if (mode == "tables" && argc == 2) return Tables();
+  if (mode == "text" && argc == 2) return Text();
+  std::fprintf(stderr,
+               "usage: quolvex_bench generate DIR | inprocess | process QUOLVEX COPY DIR | kinds | "
+               "tables\n");
   return 2;
 }

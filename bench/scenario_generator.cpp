@@ -239,6 +239,19 @@ GeneratedScenario MakeJumpHeavy(std::size_t instructions, std::size_t jumps, std
   return w.Finish();
 }
 
+std::vector<std::string> MakeMessageTexts(std::size_t count, std::uint64_t seed) {
+  Random r(seed);
+  std::vector<std::string> texts;
+  for (std::size_t k = 0; k < count; ++k) {
+    Writer w(0);
+    const std::size_t from = w.size();
+    MessageText(w, r, 8, 40);
+    GeneratedScenario s = w.Finish();
+    texts.push_back(s.bytes.substr(from, s.bytes.size() - from - 1));
+  }
+  return texts;
+}
+
 GeneratedScenario MakeTiny() {
   Random r(3);
   Writer w(0);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace quolvex::bench {
 
@@ -21,6 +22,9 @@ GeneratedScenario MakeRealisticMix(std::size_t targetBytes, std::uint64_t seed);
 // `instructions` one-byte message controls among which `jumps` unconditional
 // jumps are spread evenly, all to targets among the last thousand starts.
 GeneratedScenario MakeJumpHeavy(std::size_t instructions, std::size_t jumps, std::uint64_t seed);
+
+// `count` message texts as the mix writes them, without their 0x00.
+std::vector<std::string> MakeMessageTexts(std::size_t count, std::uint64_t seed);
 
 // A few hundred bytes: one of each common instruction.
 GeneratedScenario MakeTiny();

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <random>
 #include <vector>
 
 #include "core/stops.h"
@@ -209,6 +211,79 @@ TEST(AddressMap, TenMillionInstructionsFitAndOneMoreIsAnAssertion) {
   EXPECT_EQ(r.stderrText.rfind(AssertionText("adrCnt < MAX_ADR_BUF_NUM"), 0), 0u) << r.stderrText;
   // The end instruction, at 0x63 + 10,000,000: the map has no room for it.
   EXPECT_TRUE(EndsWithWhere(r.stderrText, "at offset 0x9896e3")) << r.stderrText;
+}
+
+// The plain form of the map, a sorted list of entries searched by binary
+// search, is the reference: random runs of offsets whose steps range from
+// nothing to far beyond 16 bits, and output offsets beyond 32 bits, which
+// saturate.
+TEST(AddressMap, AgreesWithASortedListOfEntries) {
+  std::mt19937 random(2024);
+  for (int round = 0; round < 40; ++round) {
+    const auto step = [&](std::uint32_t small) -> std::uint64_t {
+      switch (random() % 16) {
+        case 0:
+          return 65535 + random() % 3;
+        case 1:
+          return 65536 + random() % 300000;
+        default:
+          return random() % small;
+      }
+    };
+    std::vector<AddressEntry> plain;
+    AddressMap map(1 << 30);
+    std::int64_t imageOffset = random() % 1000;
+    std::uint64_t outputOffset = round % 4 == 0 ? 0xFFFF0000u : 0;
+    const int count = 1 + static_cast<int>(random() % 3000);
+    for (int k = 0; k < count; ++k) {
+      map.RecordInstruction(static_cast<std::int32_t>(imageOffset), outputOffset);
+      const auto saturated =
+          static_cast<std::uint32_t>(std::min<std::uint64_t>(outputOffset, 0xFFFFFFFFu));
+      plain.push_back({static_cast<std::int32_t>(imageOffset), saturated});
+      imageOffset += 1 + static_cast<std::int64_t>(step(40));
+      outputOffset += step(80);
+    }
+    ASSERT_EQ(map.instructionCount(), count);
+    const std::vector<AddressEntry> entries = map.entries();
+    ASSERT_EQ(entries.size(), plain.size());
+    for (std::size_t k = 0; k < plain.size(); ++k) {
+      ASSERT_EQ(entries[k].imageOffset, plain[k].imageOffset) << k;
+      ASSERT_EQ(entries[k].outputOffset, plain[k].outputOffset) << k;
+    }
+    // Jumps to starts with output offsets of eight digits, then one to an
+    // offset that is no start (one past a start, or before the first).
+    TextBuffer out;
+    std::vector<std::uint32_t> expected;
+    for (int k = 0; k < 200; ++k) {
+      const AddressEntry& target = plain[random() % plain.size()];
+      if (target.outputOffset > kMaxPatchedOffset) continue;
+      map.AddJump(target.imageOffset);
+      map.CompleteLatestJump(out.size());
+      out.append(kJumpPlaceholder);
+      expected.push_back(target.outputOffset);
+    }
+    const std::int32_t miss = random() % 2 == 0 ? plain.front().imageOffset - 1
+                                                : plain[random() % plain.size()].imageOffset + 1;
+    const bool isStart = std::binary_search(
+        plain.begin(), plain.end(), AddressEntry{miss, 0},
+        [](const AddressEntry& a, const AddressEntry& b) { return a.imageOffset < b.imageOffset; });
+    map.AddJump(miss);
+    map.CompleteLatestJump(out.size());
+    out.append(kJumpPlaceholder);
+    bool stopped = false;
+    try {
+      map.PatchJumps(out, 0, nullptr);
+    } catch (const AssertionStop& stop) {
+      stopped = true;
+      EXPECT_STREQ(stop.expression, "j < adrCnt");
+    }
+    EXPECT_EQ(stopped, !isStart);
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+      char digits[10];
+      std::snprintf(digits, sizeof digits, "%08u\n", static_cast<unsigned>(expected[k]));
+      ASSERT_EQ(out.view().substr(9 * k, 9), digits) << "round " << round << " jump " << k;
+    }
+  }
 }
 
 }  // namespace

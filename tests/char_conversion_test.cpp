@@ -210,6 +210,20 @@ std::string ReferenceConversion(const std::string& source) {
   return result;
 }
 
+struct Implementation {
+  const char* name;
+  void (*convert)(TextBuffer&, std::string_view);
+};
+
+// The conversion as the program chooses it, and each implementation that
+// this processor runs.
+std::vector<Implementation> Implementations() {
+  std::vector<Implementation> all = {{"AppendConvertedText", AppendConvertedText},
+                                     {"portable", AppendConvertedTextPortable}};
+  if (HasSsse3()) all.push_back({"SSSE3", AppendConvertedTextSsse3});
+  return all;
+}
+
 // Random pieces of every length up to 80, from bytes that the conversion
 // treats specially, appended behind texts of every length so that a piece
 // meets every alignment.
@@ -227,11 +241,140 @@ TEST(CharConversion, AgreesWithTheCharacterByCharacterConversion) {
       source += static_cast<char>(pick < sizeof kAlphabet ? kAlphabet[pick] : 1 + random() % 255);
     }
     const std::string before(random() % 16, 'p');
-    TextBuffer dest;
-    dest.append(before);
-    AppendConvertedText(dest, source);
-    ASSERT_EQ(Hex(std::string(dest.view())), Hex(before + ReferenceConversion(source)))
-        << "source " << Hex(source);
+    const std::string expected = Hex(before + ReferenceConversion(source));
+    for (const Implementation& implementation : Implementations()) {
+      TextBuffer dest;
+      dest.append(before);
+      implementation.convert(dest, source);
+      ASSERT_EQ(Hex(std::string(dest.view())), expected)
+          << implementation.name << ", source " << Hex(source);
+    }
+  }
+}
+
+// Text of the kinds that the conversion treats differently, as message text
+// mixes them: hiragana, kanji, punctuation, single bytes that shift the grid,
+// the placeholders and asterisks that are none, now and then the bracket pair.
+std::string RealisticText(std::mt19937& random, std::size_t characters) {
+  std::string text;
+  if (random() % 20 == 0) text = Bytes({0x81, 0x79, 0x81, 0x7A});
+  for (std::size_t k = 0; k < characters; ++k) {
+    const auto kind = random() % 100;
+    if (kind < 50) {
+      text += Bytes({0x82, static_cast<int>(0x9F + random() % 0x53)});
+    } else if (kind < 75) {
+      text += Bytes(
+          {static_cast<int>(0x88 + random() % 0x18), static_cast<int>(0x40 + random() % 0xBC)});
+    } else if (kind < 84) {
+      text += Bytes({0x81, static_cast<int>(0x41 + random() % 0x40)});
+    } else if (kind < 92) {
+      static constexpr char kSingles[] = "ABCxyz019 !?.\xB1\xB2\xDD";
+      text += kSingles[random() % (sizeof kSingles - 1)];
+    } else if (kind < 97) {
+      text += Bytes({0x81, 0x96, 0x82, static_cast<int>(0x5E + random() % 6)});
+    } else {
+      text += Bytes({0x81, 0x96, static_cast<int>(0x80 + random() % 4), 0x60});
+    }
+  }
+  return text;
+}
+
+// The SSSE3 conversion against the portable one, which the reference above
+// checks: two million random and realistic texts, each in memory of its own
+// exact size so that the sanitizers see any read past it, converted in
+// batches behind what the destination already holds.
+TEST(CharConversion, Ssse3AgreesWithThePortableConversion) {
+  if (!HasSsse3()) GTEST_SKIP() << "no SSSE3 conversion on this processor";
+  static constexpr std::uint8_t kAlphabet[] = {0x82, 0x82, 0x82, 0x81, 0x81, 0x96, 0x96, 0x60,
+                                               0x61, 0xA0, 0xA2, 0xF1, 0x79, 0x7A, 0x00, 0x9F};
+  std::mt19937 random(4242);
+  constexpr int kBatches = 2000;
+  constexpr int kTexts = 1000;
+  std::vector<std::vector<char>> texts(kTexts);
+  for (int batch = 0; batch < kBatches; ++batch) {
+    for (std::vector<char>& text : texts) {
+      const std::size_t length = random() % (batch % 4 == 0 ? 200 : 60);
+      if (batch % 2 == 0) {
+        const std::string realistic = RealisticText(random, length / 2);
+        text.assign(realistic.begin(), realistic.end());
+      } else {
+        text.resize(length);
+        for (char& b : text) {
+          const auto pick = random() % (sizeof kAlphabet + 4);
+          b = static_cast<char>(pick < sizeof kAlphabet ? kAlphabet[pick] : random() % 256);
+        }
+      }
+      text.shrink_to_fit();
+    }
+    TextBuffer portable;
+    TextBuffer ssse3;
+    const std::string before(static_cast<std::size_t>(batch % 16), 'p');
+    portable.append(before);
+    ssse3.append(before);
+    for (const std::vector<char>& text : texts) {
+      const std::string_view source(text.data(), text.size());
+      AppendConvertedTextPortable(portable, source);
+      AppendConvertedTextSsse3(ssse3, source);
+    }
+    if (portable.view() == ssse3.view()) continue;
+    for (const std::vector<char>& text : texts) {  // find the first text that differs
+      const std::string_view source(text.data(), text.size());
+      TextBuffer one;
+      TextBuffer other;
+      AppendConvertedTextPortable(one, source);
+      AppendConvertedTextSsse3(other, source);
+      ASSERT_EQ(Hex(std::string(other.view())), Hex(std::string(one.view())))
+          << "source " << Hex(std::string(source));
+    }
+    FAIL() << "batch " << batch << " differs only as a whole";
+  }
+}
+
+// The one-pass conversion of a zero-terminated text against the conversion
+// of the text cut at its 0x00: any bytes after the 0x00, texts that end at
+// every distance from the end of what may be read, and none that ends.
+TEST(CharConversion, ZeroTerminatedTextConvertsAsTheTextCutAtItsZero) {
+  struct CStringImplementation {
+    const char* name;
+    std::size_t (*convert)(TextBuffer&, std::string_view);
+  };
+  std::vector<CStringImplementation> all = {{"AppendConvertedCString", AppendConvertedCString},
+                                            {"portable", AppendConvertedCStringPortable}};
+  if (HasSsse3()) all.push_back({"SSSE3", AppendConvertedCStringSsse3});
+  std::mt19937 random(777);
+  for (int round = 0; round < 50000; ++round) {
+    std::string text = round % 2 == 0 ? RealisticText(random, random() % 30) : std::string();
+    if (round % 2 != 0) {
+      const std::size_t length = random() % 70;
+      while (text.size() < length) text += static_cast<char>(1 + random() % 255);
+    }
+    std::string after;
+    const std::size_t afterLength = random() % 3 == 0 ? 0 : random() % 40;
+    while (after.size() < afterLength) after += static_cast<char>(random() % 256);
+    const bool terminated = random() % 16 != 0;
+    // Exactly the bytes that may be read, in memory of their own.
+    std::vector<char> rest(text.begin(), text.end());
+    if (terminated) {
+      rest.push_back('\0');
+      rest.insert(rest.end(), after.begin(), after.end());
+    }
+    rest.shrink_to_fit();
+    TextBuffer expected;
+    expected.append("p");
+    AppendConvertedText(expected, text);
+    for (const CStringImplementation& implementation : all) {
+      TextBuffer dest;
+      dest.append("p");
+      const std::size_t length =
+          implementation.convert(dest, std::string_view(rest.data(), rest.size()));
+      if (!terminated) {
+        ASSERT_EQ(length, kNoTerminator) << implementation.name << ", text " << Hex(text);
+        continue;
+      }
+      ASSERT_EQ(length, text.size()) << implementation.name << ", text " << Hex(text);
+      ASSERT_EQ(Hex(std::string(dest.view())), Hex(std::string(expected.view())))
+          << implementation.name << ", text " << Hex(text) << ", then 00 " << Hex(after);
+    }
   }
 }
 

@@ -81,7 +81,21 @@ constexpr bool EverySignatureHasAFirstLetterOfTheFilterStep() {
 static_assert(EverySignatureHasAFirstLetterOfTheFilterStep(),
               "FilterStep would commit a line that a rule matches");
 
+// The signatures of a rule share their first letter, so a line is compared
+// only with the rules of its own first letter ("var" lines, the commonest,
+// skip the four jump rules).
+constexpr bool EveryRuleHasOneFirstLetter() {
+  for (const FilterRule& rule : kFilterRules) {
+    for (std::string_view signature : rule.signatures) {
+      if (signature[0] != rule.signatures.first->front()) return false;
+    }
+  }
+  return true;
+}
+static_assert(EveryRuleHasOneFirstLetter(), "Matches would pass over a signature");
+
 bool Matches(const FilterRule& rule, std::string_view line) {
+  if (line[0] != rule.signatures.first->front()) return false;
   for (std::string_view signature : rule.signatures) {
     if (StartsWith(line, signature)) return true;
   }
@@ -121,9 +135,9 @@ void SkipExpectedInstruction(Conversion& c, std::string_view expectation) {
   DiscardLine(c);
 }
 
-// A sequence ends with the pending line discarded, so testing the later rules
-// and committing that empty line would change nothing: the first matching
-// rule is the whole step.
+// Called with a line that is not empty. A sequence ends with the pending
+// line discarded, so testing the later rules and committing that empty line
+// would change nothing: the first matching rule is the whole step.
 void ApplyFilterRules(Conversion& c) {
   const std::string_view line = c.pending.text();
   for (const FilterRule& rule : kFilterRules) {

@@ -8,15 +8,21 @@
 namespace quolvex {
 
 AddressMap::AddressMap(std::int64_t imageSize) {
+  // An instruction takes at least one byte and a jump or call at least five
+  // (the opcode and its 32-bit target), so the image bounds both tables: a
+  // small scenario reserves little, and a large one never grows a table.
+  const std::int64_t bytes = std::max<std::int64_t>(imageSize, 0);
+  const std::int64_t entries = std::min<std::int64_t>(kMaxInstructions, bytes);
+  const std::int64_t jumps = std::min<std::int64_t>(kMaxJumps, bytes / kLeastJumpBytes);
   // Full blocks, plus a block cut short wherever an instruction moves the
   // image or the output offset by 64 KiB or more: the image allows that
   // imageSize / 64 Ki times, the output (at most about 255 bytes for every
   // byte read, from an image list that repeats a long name) fewer than
   // imageSize / 256 times.
-  const std::int64_t shortBlocks = imageSize / 128 + 2;
-  blocks_.reserve(static_cast<std::size_t>(kMaxInstructions / kBlockEntries + shortBlocks));
-  deltas_.reserve(kMaxInstructions);
-  jumps_.reserve(kMaxJumps);
+  const std::int64_t shortBlocks = bytes / 128 + 2;
+  blocks_.reserve(static_cast<std::size_t>(entries / std::int64_t{kBlockEntries} + shortBlocks));
+  deltas_.reserve(static_cast<std::size_t>(entries));
+  jumps_.reserve(static_cast<std::size_t>(jumps));
 }
 
 void AddressMap::PushInNewBlock(std::int32_t imageOffset, std::uint32_t outputOffset) {

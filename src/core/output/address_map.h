@@ -40,10 +40,17 @@ struct JumpFixup {
 // early when a distance would not fit. That is about four bytes an entry
 // instead of eight, and a lookup is a binary search over the blocks and a
 // short scan of one.
+//
+// Why not a plain sorted vector of AddressEntry: replaying a decode into each
+// (`quolvex_bench tables`), the 64 MiB mix's 2.2 M entries take 8.9 MiB here
+// against 17.1 MiB, and 5 M one-byte instructions 20 MiB against 38 MiB, in
+// less time (15 ms against 17, 14 against 27: half the pages to touch). The
+// memory matters: a conversion is meant to need at most 16 MiB beyond its
+// input. The tests check the map against the plain sorted list.
 class AddressMap {
  public:
-  // Reserves every table at full capacity for a scenario of `imageSize`
-  // bytes. The pages are not touched, so a small scenario stays small.
+  // Reserves every table for the most that a scenario of `imageSize` bytes
+  // can fill, up to the limits. The pages are not touched until used.
   explicit AddressMap(std::int64_t imageSize);
 
   // Called for every instruction: the common case, an entry that joins the
@@ -84,10 +91,16 @@ class AddressMap {
   // Every entry in decode order, spelled out.
   std::vector<AddressEntry> entries() const;
   const std::vector<JumpFixup>& jumps() const { return jumps_; }
+  // The bytes the map's entries take (the jump list aside).
+  std::size_t memoryBytes() const {
+    return blocks_.size() * sizeof(Block) + deltas_.size() * sizeof(Distances);
+  }
 
  private:
   static constexpr std::size_t kBlockEntries = 64;
   static constexpr std::int64_t kMaxDistance = 0xFFFF;
+  // The shortest jump or call: the opcode and a 32-bit target.
+  static constexpr std::int64_t kLeastJumpBytes = 5;
 
   struct Block {
     std::int32_t imageOffset;

@@ -4,6 +4,11 @@
 #include <cstdint>
 #include <cstring>
 
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#define QUOLVEX_SSSE3 1
+#include <tmmintrin.h>
+#endif
+
 namespace quolvex {
 namespace {
 
@@ -92,24 +97,99 @@ constexpr std::array<std::array<std::uint16_t, 256>, 2> kSecondBytes = [] {
   return table;
 }();
 
-// How many of the block's pairs before byte `at` were shortened.
-unsigned Shortened(const std::uint8_t* s, unsigned kana, unsigned at) {
-  unsigned count = 0;
-  for (unsigned k = 0; k < at; k += 2) {
-    count += (kana >> k) & static_cast<unsigned>(kKatakanaOf[s[k + 1]] != 0);
-  }
-  return count;
-}
-
 // What a block hands to the next: in `next`, bit 0 tells whether its first
 // byte is the second byte of a character and bit 1 whether its first pair
 // belongs to a placeholder; and a placeholder whose name waits until its
-// last byte is written.
+// last byte is written. `shortened` tells which of the latest block's pairs
+// kept one byte (bit k for the pair at byte 2k).
 struct BlockState {
   unsigned next = 0;
   char* nameAt = nullptr;
   const char* name = nullptr;
+  unsigned shortened = 0;
 };
+
+// Pairs shortened among the latest block's pairs that start before byte `at`.
+unsigned ShortenedBefore(const BlockState& state, unsigned at) {
+  unsigned pairs = state.shortened & ((1u << ((at + 1) / 2)) - 1);
+  unsigned count = 0;
+  for (; pairs != 0; pairs &= pairs - 1) ++count;
+  return count;
+}
+
+// The index of the lowest set bit of a non-zero mask.
+unsigned LowestBit(unsigned mask) {
+#if defined(__GNUC__) || defined(__clang__)
+  return static_cast<unsigned>(__builtin_ctz(mask));
+#else
+  unsigned at = 0;
+  while ((mask >> at & 1) == 0) ++at;
+  return at;
+#endif
+}
+
+// Inlined into each caller, so that the SSSE3 caller's blocks inline too.
+#if defined(__GNUC__) || defined(__clang__)
+#define QUOLVEX_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define QUOLVEX_ALWAYS_INLINE inline
+#endif
+
+constexpr char kBracketPair[] = "\x81\x79\x81\x7A";
+
+// Converts the zero-terminated text at the start of `rest` block by block,
+// straight from `rest` while a block and its lookahead lie inside it, then
+// from a zero-padded copy of what is left. The 0x00 needs no test of its
+// own: no hiragana pair or placeholder includes it, and the bytes after it
+// change nothing before it, so the block that holds it is converted whole
+// and the output cut where the 0x00 went. Returns the text's length, or
+// kNoTerminator when `rest` holds no 0x00.
+template <std::size_t kSize, class ConvertOne, class FindZeros>
+QUOLVEX_ALWAYS_INLINE std::size_t ConvertCString(TextBuffer& dest, std::string_view rest,
+                                                 ConvertOne convert, FindZeros zerosOf) {
+  const auto* s = reinterpret_cast<const std::uint8_t*>(rest.data());
+  const std::size_t size = rest.size();
+  std::size_t at = size >= 4 && std::memcmp(s, kBracketPair, 4) == 0 ? 4 : 0;
+  BlockState state;
+  // A block writes at most 2 * kSize bytes from where the text ends; a name
+  // still to be written keeps its place when the room moves.
+  const auto room = [&](char* end) {
+    dest.End(end);
+    const std::ptrdiff_t back = state.name != nullptr ? end - state.nameAt : 0;
+    char* const next = dest.Room(2 * kSize);
+    if (state.name != nullptr) state.nameAt = next - back;
+    return next;
+  };
+  char* out = dest.Room(2 * kSize);
+  for (; at + kSize + kLookahead <= size; at += kSize) {
+    const unsigned zeros = zerosOf(s + at);
+    char* const first = out;
+    out = convert(s + at, out, state);
+    if (zeros != 0) {
+      const unsigned zero = LowestBit(zeros);
+      dest.End(first + zero - ShortenedBefore(state, zero));
+      return at + zero;
+    }
+    out = room(out);
+  }
+  if (at == size || std::memchr(s + at, 0, size - at) == nullptr) {
+    dest.End(out);
+    return kNoTerminator;
+  }
+  std::uint8_t tail[3 * kSize] = {};
+  std::memcpy(tail, s + at, size - at);
+  for (std::size_t k = 0;; k += kSize) {
+    const unsigned zeros = zerosOf(tail + k);
+    char* const first = out;
+    out = convert(tail + k, out, state);
+    if (zeros != 0) {
+      const unsigned zero = LowestBit(zeros);
+      dest.End(first + zero - ShortenedBefore(state, zero));
+      return at + k + zero;
+    }
+    out = room(out);
+  }
+}
 
 // Converts the block at `s` (the lookahead after it must be readable) into
 // `out` and returns the end of what it wrote.
@@ -132,10 +212,12 @@ inline char* ConvertBlock(const std::uint8_t* s, char* out, BlockState& state) {
   // Every pair writes two bytes and moves on by as many as it really took,
   // without a branch: a hiragana pair keeps one byte, its katakana.
   char* const first = out;
+  state.shortened = 0;
   for (unsigned k = 0; k < kBlock; k += 2) {
     const auto pair = static_cast<unsigned>(word >> (8 * k)) & 0xFFFF;
     const unsigned katakana = kKatakanaOf[pair >> 8];
     const unsigned shorten = (kana >> k) & static_cast<unsigned>(katakana != 0);
+    state.shortened |= shorten << (k / 2);
     const unsigned written = pair ^ ((katakana ^ pair) & (0xFFu & (0u - shorten)));
     out[0] = static_cast<char>(written & 0xFF);
     out[1] = static_cast<char>(written >> 8);
@@ -145,11 +227,11 @@ inline char* ConvertBlock(const std::uint8_t* s, char* out, BlockState& state) {
     std::memcpy(state.nameAt, state.name, 4);
     state.name = nullptr;
   }
-  for (unsigned at = 0; names != 0; ++at, names >>= 1) {
-    if ((names & 1) == 0) continue;
+  for (; names != 0; names &= names - 1) {
+    const unsigned at = LowestBit(names);
     // A placeholder's asterisk is never in a shortened pair: each shortened
     // pair before it moved it one byte back.
-    char* const nameAt = first + at - Shortened(s, kana, at);
+    char* const nameAt = first + at - ShortenedBefore(state, at);
     const char* const name = s[at + 3] == 0x60 ? kGivenName : kSurname;
     if (at + 4 <= kBlock) {
       std::memcpy(nameAt, name, 4);
@@ -165,25 +247,20 @@ inline char* ConvertBlock(const std::uint8_t* s, char* out, BlockState& state) {
 
 // The conversion works on blocks of eight bytes, with the character
 // boundaries of a whole block found at once from its lead bytes, so no
-// character waits for the one before it to be measured. A block starts on
+// character waits for the one before it to be measured. Why not one
+// character at a time: on a million message texts (`quolvex_bench text`)
+// that takes 220-290 ms, these blocks 125-148 ms; the test's reference is
+// the plain loop. A block starts on
 // the piece's two-byte grid, and so does every pair in it: the grid offset
 // of the copied text has the same parity as the read position, since a
 // name replaces four bytes by four and the dropped bracket pair is four
 // bytes. The last bytes are converted from a copy padded with zeros; each
 // zero, never converted nor part of a placeholder, writes one byte at the
 // end, which is cut off.
-void AppendConvertedText(TextBuffer& dest, std::string_view source) {
-  // Text without a byte of 0x80 or more, such as the names of images and
-  // sounds, has nothing to convert; other text shows it within a byte or two.
-  std::size_t plain = 0;
-  while (plain < source.size() && static_cast<std::uint8_t>(source[plain]) < 0x80) ++plain;
-  if (plain == source.size()) {
-    dest.append(source);
-    return;
-  }
+void AppendConvertedTextPortable(TextBuffer& dest, std::string_view source) {
   const auto* s = reinterpret_cast<const std::uint8_t*>(source.data());
   std::size_t n = source.size();
-  if (n >= 4 && std::memcmp(s, "\x81\x79\x81\x7A", 4) == 0) {
+  if (n >= 4 && std::memcmp(s, kBracketPair, 4) == 0) {
     s += 4;
     n -= 4;
   }
@@ -199,10 +276,237 @@ void AppendConvertedText(TextBuffer& dest, std::string_view source) {
   for (std::size_t at = 0; at < whole; at += kBlock) out = ConvertBlock(s + at, out, state);
   std::uint8_t tail[3 * kBlock] = {};
   const std::size_t left = n - whole;
-  std::memcpy(tail, s + whole, left);
+  if (left != 0) std::memcpy(tail, s + whole, left);
   for (std::size_t at = 0; at < left; at += kBlock) out = ConvertBlock(tail + at, out, state);
   const std::size_t padding = (left + kBlock - 1) / kBlock * kBlock - left;
   dest.End(out - padding);
+}
+
+std::size_t AppendConvertedCStringPortable(TextBuffer& dest, std::string_view rest) {
+  return ConvertCString<kBlock>(dest, rest, ConvertBlock, [](const std::uint8_t* p) {
+    return BitPerByte(Equal(Load(p), 0));
+  });
+}
+
+#ifdef QUOLVEX_SSSE3
+namespace {
+
+// The same conversion sixteen bytes at a time: 79-89 ms on the million
+// texts that the eight-byte blocks take 125-148 ms for. The byte tests are vector
+// compares; the character boundaries come from kSecondBytes, one half at a
+// time; the katakana of every byte is looked up with one shuffle per
+// sixteen possible second bytes (rows 0xA0 to 0xF0); and a shuffle from
+// kCompaction drops the second byte of every hiragana pair.
+constexpr std::size_t kWide = 16;
+
+// Row `r` of kKatakanaOf from 0xA0 on, as a shuffle table.
+constexpr std::array<std::array<std::uint8_t, 16>, 6> kKatakanaRows = [] {
+  std::array<std::array<std::uint8_t, 16>, 6> rows{};
+  for (std::size_t r = 0; r < 6; ++r) {
+    for (std::size_t low = 0; low < 16; ++low) rows[r][low] = kKatakanaOf[0xA0 + 16 * r + low];
+  }
+  return rows;
+}();
+
+// For every set of the block's eight pairs that keep one byte: the shuffle
+// that leaves out their second bytes, and how many bytes remain.
+struct Compaction {
+  std::array<std::array<std::uint8_t, 16>, 256> shuffle;
+  std::array<std::uint8_t, 256> length;
+};
+constexpr Compaction kCompaction = [] {
+  Compaction c{};
+  for (unsigned shortened = 0; shortened < 256; ++shortened) {
+    unsigned to = 0;
+    for (unsigned pair = 0; pair < 8; ++pair) {
+      c.shuffle[shortened][to++] = static_cast<std::uint8_t>(2 * pair);
+      if ((shortened >> pair & 1) == 0)
+        c.shuffle[shortened][to++] = static_cast<std::uint8_t>(2 * pair + 1);
+    }
+    c.length[shortened] = static_cast<std::uint8_t>(to);
+    while (to < 16) c.shuffle[shortened][to++] = 0x80;
+  }
+  return c;
+}();
+
+#define QUOLVEX_TARGET_SSSE3 __attribute__((target("ssse3")))
+
+QUOLVEX_TARGET_SSSE3 inline __m128i Bytes16(const std::uint8_t* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+QUOLVEX_TARGET_SSSE3 inline __m128i Splat(std::uint8_t value) {
+  return _mm_set1_epi8(static_cast<char>(value));
+}
+
+QUOLVEX_TARGET_SSSE3 inline unsigned Mask(__m128i highs) {
+  return static_cast<unsigned>(_mm_movemask_epi8(highs));
+}
+
+// The bit mask of sixteen bytes as a vector of 0x00 and 0xFF.
+QUOLVEX_TARGET_SSSE3 inline __m128i Expand(unsigned mask) {
+  const __m128i spread =
+      _mm_shuffle_epi8(_mm_cvtsi32_si128(static_cast<int>(mask)),
+                       _mm_set_epi8(1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0));
+  const __m128i bits = _mm_set_epi8(-128, 64, 32, 16, 8, 4, 2, 1, -128, 64, 32, 16, 8, 4, 2, 1);
+  return _mm_cmpeq_epi8(_mm_and_si128(spread, bits), bits);
+}
+
+// Bits 0, 2, ..., 14 of `mask` as bits 0 to 7.
+inline unsigned EvenBits(unsigned mask) {
+  mask &= 0x5555;
+  mask = (mask | mask >> 1) & 0x3333;
+  mask = (mask | mask >> 2) & 0x0F0F;
+  return (mask | mask >> 4) & 0x00FF;
+}
+
+QUOLVEX_TARGET_SSSE3 inline char* ConvertWideBlock(const std::uint8_t* s, char* out,
+                                                   BlockState& state) {
+  const __m128i v = Bytes16(s);
+  const __m128i next = Bytes16(s + 1);
+  const __m128i top = _mm_and_si128(v, Splat(0xE0));
+  const unsigned leads =
+      Mask(_mm_or_si128(_mm_cmpeq_epi8(top, Splat(0x80)), _mm_cmpeq_epi8(top, Splat(0xE0))));
+  const unsigned low = kSecondBytes[state.next & 1][leads & 0xFF];
+  const unsigned high = kSecondBytes[low >> 8][leads >> 8];
+  const unsigned starts = ~((low & 0xFF) | (high & 0xFF) << 8) & 0xFFFF;
+  unsigned kana = Mask(_mm_cmpeq_epi8(v, Splat(0x82))) & starts & 0x5555 & ~(state.next >> 1);
+  state.next = high >> 8;
+  // The katakana of the byte after each byte, or 0.
+  const __m128i lowNibbles = _mm_and_si128(next, Splat(0x0F));
+  const __m128i highNibbles = _mm_and_si128(_mm_srli_epi16(next, 4), Splat(0x0F));
+  __m128i katakana = _mm_setzero_si128();
+  for (std::size_t r = 0; r < kKatakanaRows.size(); ++r) {
+    const __m128i row = _mm_shuffle_epi8(Bytes16(kKatakanaRows[r].data()), lowNibbles);
+    const __m128i inRow = _mm_cmpeq_epi8(highNibbles, Splat(static_cast<std::uint8_t>(0x0A + r)));
+    katakana = _mm_or_si128(katakana, _mm_and_si128(row, inRow));
+  }
+  kana &= ~Mask(_mm_cmpeq_epi8(katakana, _mm_setzero_si128()));
+  const __m128i asterisks =
+      _mm_and_si128(_mm_cmpeq_epi8(v, Splat(0x81)), _mm_cmpeq_epi8(next, Splat(0x96)));
+  const __m128i third = Bytes16(s + 3);
+  const __m128i placeholders =
+      _mm_and_si128(_mm_cmpeq_epi8(Bytes16(s + 2), Splat(0x82)),
+                    _mm_cmpeq_epi8(_mm_max_epu8(third, Splat(0x60)), third));
+  unsigned names = Mask(_mm_and_si128(asterisks, placeholders)) & starts;
+  if (names != 0) {
+    kana &= ~(names << 2);
+    state.next |= (names >> 14 & 1) << 1;  // the character led by 0x82 is in the next block
+  }
+  // Each hiragana pair keeps its katakana in place of its first byte.
+  const __m128i kept = Expand(kana);
+  const __m128i written = _mm_or_si128(_mm_andnot_si128(kept, v), _mm_and_si128(kept, katakana));
+  const unsigned shortened = EvenBits(kana);
+  state.shortened = shortened;
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                   _mm_shuffle_epi8(written, Bytes16(kCompaction.shuffle[shortened].data())));
+  char* const first = out;
+  out += kCompaction.length[shortened];
+  if (state.name != nullptr) {
+    std::memcpy(state.nameAt, state.name, 4);
+    state.name = nullptr;
+  }
+  for (; names != 0; names &= names - 1) {
+    const unsigned at = LowestBit(names);
+    // Each shortened pair before the asterisk moved it one byte back.
+    const unsigned before = 16u - kCompaction.length[shortened & ((1u << ((at + 1) / 2)) - 1)];
+    char* const nameAt = first + at - before;
+    const char* const name = s[at + 3] == 0x60 ? kGivenName : kSurname;
+    if (at + 4 <= kWide) {
+      std::memcpy(nameAt, name, 4);
+    } else {
+      state.name = name;
+      state.nameAt = nameAt;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+#if defined(__i386__)
+// 32-bit Windows keeps the stack aligned to 4 bytes only.
+__attribute__((force_align_arg_pointer))
+#endif
+QUOLVEX_TARGET_SSSE3 void
+AppendConvertedTextSsse3(TextBuffer& dest, std::string_view source) {
+  const auto* s = reinterpret_cast<const std::uint8_t*>(source.data());
+  std::size_t n = source.size();
+  if (n >= 4 && std::memcmp(s, kBracketPair, 4) == 0) {
+    s += 4;
+    n -= 4;
+  }
+  // As in the portable code: the room keeps every write behind the reads.
+  char* const first = dest.Room(n + 2 * kWide);
+  char* out = first;
+  BlockState state;
+  const std::size_t whole = n >= kLookahead ? (n - kLookahead) / kWide * kWide : 0;
+  for (std::size_t at = 0; at < whole; at += kWide) out = ConvertWideBlock(s + at, out, state);
+  std::uint8_t tail[3 * kWide] = {};
+  const std::size_t left = n - whole;
+  if (left != 0) std::memcpy(tail, s + whole, left);
+  for (std::size_t at = 0; at < left; at += kWide) out = ConvertWideBlock(tail + at, out, state);
+  const std::size_t padding = (left + kWide - 1) / kWide * kWide - left;
+  dest.End(out - padding);
+}
+
+#if defined(__i386__)
+__attribute__((force_align_arg_pointer))
+#endif
+QUOLVEX_TARGET_SSSE3 std::size_t
+AppendConvertedCStringSsse3(TextBuffer& dest, std::string_view rest) {
+  return ConvertCString<kWide>(
+      dest, rest,
+      [](const std::uint8_t* p, char* out, BlockState& state)
+          QUOLVEX_TARGET_SSSE3 { return ConvertWideBlock(p, out, state); },
+      [](const std::uint8_t* p)
+          QUOLVEX_TARGET_SSSE3 { return Mask(_mm_cmpeq_epi8(Bytes16(p), _mm_setzero_si128())); });
+}
+
+// Called by a static initializer too, which may run before the compiler's
+// own CPU check has: __builtin_cpu_init makes sure it has.
+bool HasSsse3() {
+  __builtin_cpu_init();
+  return static_cast<bool>(__builtin_cpu_supports("ssse3"));
+}
+#else
+void AppendConvertedTextSsse3(TextBuffer& dest, std::string_view source) {
+  AppendConvertedTextPortable(dest, source);
+}
+
+std::size_t AppendConvertedCStringSsse3(TextBuffer& dest, std::string_view rest) {
+  return AppendConvertedCStringPortable(dest, rest);
+}
+
+bool HasSsse3() { return false; }
+#endif
+
+namespace {
+
+using Conversion = void (*)(TextBuffer&, std::string_view);
+using CStringConversion = std::size_t (*)(TextBuffer&, std::string_view);
+// Chosen once, when the program starts.
+const bool kUseSsse3 = HasSsse3();
+const Conversion kConversion = kUseSsse3 ? AppendConvertedTextSsse3 : AppendConvertedTextPortable;
+const CStringConversion kCStringConversion =
+    kUseSsse3 ? AppendConvertedCStringSsse3 : AppendConvertedCStringPortable;
+
+}  // namespace
+
+void AppendConvertedText(TextBuffer& dest, std::string_view source) {
+  // Text without a byte of 0x80 or more, such as the names of images and
+  // sounds, has nothing to convert; other text shows it within a byte or two.
+  std::size_t plain = 0;
+  while (plain < source.size() && static_cast<std::uint8_t>(source[plain]) < 0x80) ++plain;
+  if (plain == source.size()) {
+    dest.append(source);
+    return;
+  }
+  kConversion(dest, source);
+}
+
+std::size_t AppendConvertedCString(TextBuffer& dest, std::string_view rest) {
+  return kCStringConversion(dest, rest);
 }
 
 }  // namespace quolvex

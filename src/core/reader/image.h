@@ -37,8 +37,13 @@ class Image {
     return start;
   }
 
-  // Consumes a zero-terminated string and returns it without its 0x00.
-  std::string_view ReadCString();
+  // The bytes from the cursor to the end of the image, at least one; the
+  // cursor stays.
+  std::string_view Rest() const {
+    if (cursor >= size_) ShortRead();
+    return {reinterpret_cast<const char*>(data_ + cursor),
+            static_cast<std::size_t>(size_ - cursor)};
+  }
 
   // Four bytes at the cursor, least significant first, signed.
   std::int32_t ReadInt32() {

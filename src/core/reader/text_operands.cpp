@@ -28,6 +28,13 @@ void AppendReference(Conversion& c, TextBuffer& text) {
   AppendConvertedText(text, StringVariableName(ReadValue(c), rendered));
 }
 
+// Reads a zero-terminated literal and appends its converted text.
+void AppendLiteral(Conversion& c, TextBuffer& text) {
+  const std::size_t length = AppendConvertedCString(text, c.image.Rest());
+  if (length == kNoTerminator) Fail("a string runs to the end of the scenario without its 0x00");
+  c.image.Take(static_cast<std::int32_t>(length + 1));
+}
+
 }  // namespace
 
 void AppendText(Conversion& c, TextBuffer& text) {
@@ -36,7 +43,7 @@ void AppendText(Conversion& c, TextBuffer& text) {
     AppendReference(c, text);
     return;
   }
-  AppendConvertedText(text, c.image.ReadCString());
+  AppendLiteral(c, text);
 }
 
 void ReadText(Conversion& c, TextBuffer& text) {
@@ -55,7 +62,7 @@ void ReadFormattedText(Conversion& c, TextBuffer& text) {
         break;
       case kLiteral:
       case kLiteralToo:
-        AppendConvertedText(text, c.image.ReadCString());
+        AppendLiteral(c, text);
         break;
       case kControl:
         if (c.image.ReadByte() == kControlReference) AppendReference(c, text);
