@@ -251,7 +251,7 @@ void CompareTables(const char* name, const quolvex::bench::GeneratedScenario& s)
   const std::vector<quolvex::AddressEntry> entries = c.addresses.entries();
   const std::vector<quolvex::JumpFixup>& jumps = c.addresses.jumps();
   const auto imageSize = static_cast<std::int64_t>(s.bytes.size());
-  c.addresses.PatchJumps(c.output);
+  c.addresses.PatchJumps(c.output, 0, nullptr);
   const std::string expected(c.output.view());
 
   std::vector<double> compact;
@@ -270,7 +270,7 @@ void CompareTables(const char* name, const quolvex::bench::GeneratedScenario& s)
         map.AddJump(jump.target);
         map.CompleteLatestJump(jump.placeholderOffset);
       }
-      map.PatchJumps(c.output);
+      map.PatchJumps(c.output, 0, nullptr);
       compact.push_back(Seconds(t0, Clock::now()));
       compactBytes = map.memoryBytes();
     }
