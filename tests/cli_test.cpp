@@ -402,6 +402,8 @@ TEST_F(Cli, MessagesSayWhatAndWhy) {
   fs::create_directories(dir_ / "folder.txt");
   fs::create_directories(dir_ / "other.dat");
   const std::string longName = std::string(300, 'a') + ".txt";  // past the system's 255
+  WriteFile(dir_ / "huge.txt", "");
+  fs::resize_file(dir_ / "huge.txt", std::uintmax_t{1} << 31);  // sparse: no disk space taken
   struct Case {
     std::string args;
     std::string out;
@@ -411,10 +413,11 @@ TEST_F(Cli, MessagesSayWhatAndWhy) {
       {"missing.txt", "err openname\n", CannotRead("missing.txt", std::strerror(ENOENT)), 1},
       {"folder.txt", "err openname\n", CannotRead("folder.txt", "is a folder"), 1},
       {longName, "err openname\n", CannotRead(longName, std::strerror(ENAMETOOLONG)), 1},
+      {"huge.txt", "err openname\n", CannotRead("huge.txt", "larger than 2 GiB"), 1},
       {"scene", "err savename: scene\n",
        std::string("quolvex: scene: no output name: the file name has no '.'\n"), 1},
-      // Why the output cannot be created is the business of the output's writer.
-      {"other.txt", "err savefile: other.dat\n", std::nullopt, 1},
+      {"other.txt", "err savefile: other.dat\n",
+       "quolvex: other.dat: cannot create: " + std::string(std::strerror(EISDIR)) + "\n", 1},
       {"--help", std::string(HelpText()), std::string(), 0},
       {"-h", std::string(HelpText()), std::string(), 0},
       {"--version", "quolvex " QUOLVEX_VERSION "\n", std::string(), 0},
@@ -434,7 +437,7 @@ TEST_F(Cli, MessagesSayWhatAndWhy) {
     }
   }
   EXPECT_TRUE(fs::exists(dir_ / "-scene.dat"));
-  EXPECT_EQ(FileCount(), 6u);  // nothing else was created
+  EXPECT_EQ(FileCount(), 7u);  // nothing else was created
 }
 
 TEST_F(Cli, UnreadableFileGivesTheSystemsReason) {

@@ -16,7 +16,8 @@ namespace {
 
 // Offsets into the image are signed 32-bit.
 constexpr std::size_t kLargestImage = std::numeric_limits<std::int32_t>::max();
-constexpr const char* kTooLarge = "2 GiB or larger";
+// Said of any file of 2^31 bytes or more, the size that the offsets reach.
+constexpr const char* kTooLarge = "larger than 2 GiB";
 
 // Opened with the C library, whose errno says why an open or read failed.
 std::FILE* OpenForReading(const std::filesystem::path& path) {

@@ -21,7 +21,7 @@ struct LoadedFile {
 struct LoadOutcome {
   std::optional<LoadedFile> file;
   // Without a file: the system's reason ("No such file or directory"), or
-  // "is a folder", "2 GiB or larger", "out of memory".
+  // "is a folder", "larger than 2 GiB", "out of memory".
   std::string failure;
 };
 
