@@ -342,11 +342,19 @@ TEST(CharConversion, ZeroTerminatedTextConvertsAsTheTextCutAtItsZero) {
                                             {"portable", AppendConvertedCStringPortable}};
   if (HasSsse3()) all.push_back({"SSSE3", AppendConvertedCStringSsse3});
   std::mt19937 random(777);
-  for (int round = 0; round < 50000; ++round) {
-    std::string text = round % 2 == 0 ? RealisticText(random, random() % 30) : std::string();
-    if (round % 2 != 0) {
-      const std::size_t length = random() % 70;
-      while (text.size() < length) text += static_cast<char>(1 + random() % 255);
+  for (int round = 0; round < 75000; ++round) {
+    // Realistic text, random bytes, and plain text (bytes below 0x80, which
+    // may be copied as they are) with now and then one byte of 0x80 or more.
+    const int kind = round % 3;
+    std::string text = kind == 0 ? RealisticText(random, random() % 30) : std::string();
+    if (kind != 0) {
+      const std::size_t length = random() % (kind == 1 ? 70 : 24);
+      while (text.size() < length) {
+        text += static_cast<char>(1 + random() % (kind == 1 ? 255 : 127));
+      }
+      if (kind == 2 && !text.empty() && random() % 2 == 0) {
+        text[random() % text.size()] = static_cast<char>(0x80 + random() % 128);
+      }
     }
     std::string after;
     const std::size_t afterLength = random() % 3 == 0 ? 0 : random() % 40;

@@ -47,7 +47,7 @@ void RunForm(Conversion& c, const Form& form) {
         break;
     }
   }
-  if (form.format != nullptr) c.pending.Append(form.format, printed, printed + count);
+  if (form.format != nullptr) c.pending.AppendSplit(form.line, printed, printed + count);
 }
 
 }  // namespace quolvex

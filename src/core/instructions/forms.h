@@ -13,13 +13,14 @@ namespace quolvex {
 
 // The most operands that one form prints.
 constexpr int kMostPrintedOperands = 8;
+static_assert(Format::kMostDirectives >= kMostPrintedOperands, "a form's line takes them all");
 
 struct Form {
   // Checked when a table is built: every table is a constant, so a form
   // whose format does not take exactly its printed operands does not
   // compile.
   constexpr Form(std::uint8_t sub, const char* operands, const char* format)
-      : sub(sub), operands(operands), format(format) {
+      : sub(sub), operands(operands), format(format), line(format == nullptr ? "" : format) {
     const int printed = PrintedOperands(operands);
     if (printed > kMostPrintedOperands) FormTableMismatch();
     if (format == nullptr ? printed != 0 : CountDirectives(format) != printed) {
@@ -35,6 +36,8 @@ struct Form {
   // The line, with "%d" and "%s" taken by the printed operands in order;
   // nullptr when the instruction appends nothing.
   const char* format;
+  // The format split beforehand.
+  Format line;
 
  private:
   static constexpr int PrintedOperands(const char* operands) {

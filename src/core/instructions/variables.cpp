@@ -53,6 +53,18 @@ constexpr const char* kAssignments[kLastAssignment - kFirstAssignment + 1] = {
 };
 static_assert(AllTake(kAssignments, 2), "every format takes two values");
 
+// The same formats split beforehand ("" for none).
+struct AssignmentLines {
+  Format lines[sizeof kAssignments / sizeof kAssignments[0]];
+};
+constexpr AssignmentLines kAssignmentLines = [] {
+  AssignmentLines all{};
+  for (std::size_t k = 0; k < sizeof kAssignments / sizeof kAssignments[0]; ++k) {
+    if (kAssignments[k] != nullptr) all.lines[k] = Format(kAssignments[k]);
+  }
+  return all;
+}();
+
 constexpr std::uint8_t kOptionsOpener = 0x22;
 constexpr std::uint8_t kOptionsCloser = 0x23;
 constexpr std::int32_t kHighestSetting = 1999;
@@ -63,13 +75,13 @@ void DecodeAssignment(Conversion& c) {
   const std::int32_t a = ReadValue(c);
   const std::int32_t b = ReadValue(c);
   Append(c, "var ");
-  const char* format = c.opcode >= kFirstAssignment && c.opcode <= kLastAssignment
-                           ? kAssignments[c.opcode - kFirstAssignment]
-                           : nullptr;
-  if (format == nullptr) {
+  const bool known = c.opcode >= kFirstAssignment && c.opcode <= kLastAssignment &&
+                     kAssignments[c.opcode - kFirstAssignment] != nullptr;
+  if (!known) {
     Fail("no assignment has opcode 0x%02x", c.opcode);
   }
-  Append(c, format, a, b);
+  const PendingLine::Arg values[] = {a, b};
+  c.pending.AppendSplit(kAssignmentLines.lines[c.opcode - kFirstAssignment], values, values + 2);
 }
 
 void DecodeChoice(Conversion& c) {

@@ -21,6 +21,60 @@ inline bool StartsWith(std::string_view line, std::string_view signature) {
   return line.substr(0, signature.size()) == signature;
 }
 
+// A format ("%d", "%s" and "%%" only) split when it is built, which for a
+// constant table is at compile time: its literal text with every "%%" made
+// one '%', and the length of the run before each directive and after the
+// last. The text is padded so that a run is copied in whole chunks.
+class Format {
+ public:
+  static constexpr std::size_t kLongest = 48;
+  static constexpr std::size_t kMostDirectives = 8;
+  static constexpr std::size_t kChunk = 16;
+
+  constexpr Format() = default;
+  // A format too long, with too many directives or with another directive
+  // is no constant: a table that holds one does not compile.
+  constexpr Format(const char* format) {  // NOLINT: implicit by design
+    std::size_t length = 0;
+    for (const char* at = format; *at != '\0'; ++at) {
+      if (*at == '%') {
+        ++at;
+        if (*at == 'd' || *at == 's') {
+          if (directives_ == kMostDirectives) {
+            Unsupported();
+            return;
+          }
+          ++directives_;
+          continue;
+        }
+        if (*at != '%') {
+          Unsupported();
+          return;
+        }
+      }
+      if (length == kLongest) {
+        Unsupported();
+        return;
+      }
+      text_[length++] = *at;
+      ++runs_[directives_];
+    }
+  }
+
+  const char* text() const { return text_; }
+  std::size_t run(std::size_t k) const { return runs_[k]; }
+  std::size_t directives() const { return directives_; }
+
+ private:
+  // Not constexpr: reached only in a bad constant (or, built at run time,
+  // it leaves the format cut short).
+  static void Unsupported() {}
+
+  char text_[kLongest + kChunk] = {};
+  std::uint8_t runs_[kMostDirectives + 1] = {};
+  std::size_t directives_ = 0;
+};
+
 class PendingLine {
  public:
   // One argument of a piece's format: "%d" takes a number, "%s" a text.
@@ -62,6 +116,8 @@ class PendingLine {
   void Append(std::string_view format, std::initializer_list<Arg> args) {
     Append(format, args.begin(), args.end());
   }
+  // The same for a format split beforehand.
+  void AppendSplit(const Format& format, const Arg* args, const Arg* argsEnd);
 
   // For a piece written straight behind the line (converted text): the
   // buffer to append it to, and the rewrites once the piece is complete.

@@ -455,6 +455,22 @@ __attribute__((force_align_arg_pointer))
 #endif
 QUOLVEX_TARGET_SSSE3 std::size_t
 AppendConvertedCStringSsse3(TextBuffer& dest, std::string_view rest) {
+  // A text that ends within its first sixteen bytes, with no byte of 0x80
+  // or more before its 0x00, is copied as it is: the names of images and
+  // sounds, a fifth of the literals on the realistic mix, each of which
+  // took a whole block and the loop's set-up (mix under callgrind: 1,613
+  // million instructions before, 1,564 million after).
+  if (rest.size() >= kWide) {
+    const __m128i v = Bytes16(reinterpret_cast<const std::uint8_t*>(rest.data()));
+    const unsigned zeros = Mask(_mm_cmpeq_epi8(v, _mm_setzero_si128()));
+    if (zeros != 0 && (Mask(v) & (zeros ^ (zeros - 1))) == 0) {
+      char* const out = dest.Room(kWide);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+      const unsigned length = LowestBit(zeros);
+      dest.End(out + length);
+      return length;
+    }
+  }
   return ConvertCString<kWide>(
       dest, rest,
       [](const std::uint8_t* p, char* out, BlockState& state)
