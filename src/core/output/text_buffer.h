@@ -41,8 +41,7 @@ class TextBuffer {
     *Room(1) = ch;
     ++size_;
   }
-  // `bytes` may overlap the room: text that is written over its own source
-  // is copied from just behind, or just in front of, where it goes.
+  // Moved rather than copied, so that `bytes` may come from this buffer.
   void append(std::string_view bytes) {
     if (bytes.empty()) return;
     std::memmove(Room(bytes.size()), bytes.data(), bytes.size());

@@ -191,6 +191,32 @@ QUOLVEX_ALWAYS_INLINE std::size_t ConvertCString(TextBuffer& dest, std::string_v
   }
 }
 
+// Converts the `source` text of known length block by block, the last
+// bytes from a copy padded with zeros; each zero, never converted nor part
+// of a placeholder, writes one byte at the end, which is cut off. Pairs
+// write two bytes each however much they keep, so the room holds two
+// blocks more than the text.
+template <std::size_t kSize, class ConvertOne>
+QUOLVEX_ALWAYS_INLINE void ConvertSized(TextBuffer& dest, std::string_view source,
+                                        ConvertOne convert) {
+  const auto* s = reinterpret_cast<const std::uint8_t*>(source.data());
+  std::size_t n = source.size();
+  if (n >= 4 && std::memcmp(s, kBracketPair, 4) == 0) {
+    s += 4;
+    n -= 4;
+  }
+  char* out = dest.Room(n + 2 * kSize);
+  BlockState state;
+  const std::size_t whole = n >= kLookahead ? (n - kLookahead) / kSize * kSize : 0;
+  for (std::size_t at = 0; at < whole; at += kSize) out = convert(s + at, out, state);
+  std::uint8_t tail[3 * kSize] = {};
+  const std::size_t left = n - whole;
+  if (left != 0) std::memcpy(tail, s + whole, left);
+  for (std::size_t at = 0; at < left; at += kSize) out = convert(tail + at, out, state);
+  const std::size_t padding = (left + kSize - 1) / kSize * kSize - left;
+  dest.End(out - padding);
+}
+
 // Converts the block at `s` (the lookahead after it must be readable) into
 // `out` and returns the end of what it wrote.
 inline char* ConvertBlock(const std::uint8_t* s, char* out, BlockState& state) {
@@ -254,32 +280,9 @@ inline char* ConvertBlock(const std::uint8_t* s, char* out, BlockState& state) {
 // the piece's two-byte grid, and so does every pair in it: the grid offset
 // of the copied text has the same parity as the read position, since a
 // name replaces four bytes by four and the dropped bracket pair is four
-// bytes. The last bytes are converted from a copy padded with zeros; each
-// zero, never converted nor part of a placeholder, writes one byte at the
-// end, which is cut off.
+// bytes.
 void AppendConvertedTextPortable(TextBuffer& dest, std::string_view source) {
-  const auto* s = reinterpret_cast<const std::uint8_t*>(source.data());
-  std::size_t n = source.size();
-  if (n >= 4 && std::memcmp(s, kBracketPair, 4) == 0) {
-    s += 4;
-    n -= 4;
-  }
-  // Pairs write two bytes each however much they keep. When the text is
-  // written over its own source, this room keeps every write well behind
-  // the bytes a block still reads: the room ends by the source's terminator, so
-  // the output starts at least 2 * kBlock - 1 bytes before the source and
-  // never writes more than the block it has read.
-  char* const first = dest.Room(n + 2 * kBlock);
-  char* out = first;
-  BlockState state;
-  const std::size_t whole = n >= kLookahead ? (n - kLookahead) / kBlock * kBlock : 0;
-  for (std::size_t at = 0; at < whole; at += kBlock) out = ConvertBlock(s + at, out, state);
-  std::uint8_t tail[3 * kBlock] = {};
-  const std::size_t left = n - whole;
-  if (left != 0) std::memcpy(tail, s + whole, left);
-  for (std::size_t at = 0; at < left; at += kBlock) out = ConvertBlock(tail + at, out, state);
-  const std::size_t padding = (left + kBlock - 1) / kBlock * kBlock - left;
-  dest.End(out - padding);
+  ConvertSized<kBlock>(dest, source, ConvertBlock);
 }
 
 std::size_t AppendConvertedCStringPortable(TextBuffer& dest, std::string_view rest) {
@@ -430,24 +433,9 @@ __attribute__((force_align_arg_pointer))
 #endif
 QUOLVEX_TARGET_SSSE3 void
 AppendConvertedTextSsse3(TextBuffer& dest, std::string_view source) {
-  const auto* s = reinterpret_cast<const std::uint8_t*>(source.data());
-  std::size_t n = source.size();
-  if (n >= 4 && std::memcmp(s, kBracketPair, 4) == 0) {
-    s += 4;
-    n -= 4;
-  }
-  // As in the portable code: the room keeps every write behind the reads.
-  char* const first = dest.Room(n + 2 * kWide);
-  char* out = first;
-  BlockState state;
-  const std::size_t whole = n >= kLookahead ? (n - kLookahead) / kWide * kWide : 0;
-  for (std::size_t at = 0; at < whole; at += kWide) out = ConvertWideBlock(s + at, out, state);
-  std::uint8_t tail[3 * kWide] = {};
-  const std::size_t left = n - whole;
-  if (left != 0) std::memcpy(tail, s + whole, left);
-  for (std::size_t at = 0; at < left; at += kWide) out = ConvertWideBlock(tail + at, out, state);
-  const std::size_t padding = (left + kWide - 1) / kWide * kWide - left;
-  dest.End(out - padding);
+  ConvertSized<kWide>(dest, source,
+                      [](const std::uint8_t* p, char* out, BlockState& state)
+                          QUOLVEX_TARGET_SSSE3 { return ConvertWideBlock(p, out, state); });
 }
 
 #if defined(__i386__)
