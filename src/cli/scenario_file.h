@@ -10,9 +10,14 @@
 
 namespace quolvex {
 
+// Frees the memory that a file was loaded into.
+struct ReleaseImage {
+  void operator()(char* bytes) const;
+};
+
 // A file's bytes, in memory that is not zero-filled before they are read.
 struct LoadedFile {
-  std::unique_ptr<char[]> bytes;
+  std::unique_ptr<char[], ReleaseImage> bytes;
   std::size_t size = 0;
   std::string_view view() const { return {bytes.get(), size}; }
 };
