@@ -22,6 +22,7 @@
 
 #include "cli/options.h"
 #include "tests/support/binary_runner.h"
+#include "tests/support/folder_test.h"
 #include "tests/support/scenario_builder.h"
 
 namespace quolvex::testing {
@@ -29,17 +30,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Cli : public ::testing::Test {
+class Cli : public FolderTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("quolvex-cli-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   // Runs the binary in the test's folder; `args` is shell text, and so is
   // `before`, which the command line starts with (such as "ulimit -f 1;").
   ProcessRun Quolvex(const std::string& args, const std::string& before = "") {
@@ -76,8 +68,6 @@ class Cli : public ::testing::Test {
     return static_cast<std::size_t>(
         std::distance(fs::recursive_directory_iterator(dir_), fs::recursive_directory_iterator()));
   }
-
-  fs::path dir_;
 };
 
 using Names = std::vector<std::string>;

@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "cli/output_file.h"
+#include "tests/support/binary_runner.h"
+#include "tests/support/folder_test.h"
 #include "tests/support/scenario_builder.h"
 
 namespace quolvex::testing {
@@ -90,25 +90,7 @@ Scenario Streamed() {
   return Streamed(end, &end);
 }
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-class Streaming : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("quolvex-stream-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path dir_;
-};
+using Streaming = FolderTest;
 
 TEST_F(Streaming, TheFileGetsTheBytesOfTheConversionInMemory) {
   Scenario streamed = Streamed();
