@@ -128,6 +128,31 @@ unsigned LowestBit(unsigned mask) {
 #endif
 }
 
+// Writes the names of the block at `s`, whose text was written from
+// `first`: the one that the block before left waiting for its last byte,
+// then one for each placeholder whose asterisk is a bit of `names`. A
+// placeholder that runs past the block waits in `state`.
+template <std::size_t kSize>
+inline void WriteNames(const std::uint8_t* s, char* first, unsigned names, BlockState& state) {
+  if (state.name != nullptr) {
+    std::memcpy(state.nameAt, state.name, 4);
+    state.name = nullptr;
+  }
+  for (; names != 0; names &= names - 1) {
+    const unsigned at = LowestBit(names);
+    // A placeholder's asterisk is never in a shortened pair: each shortened
+    // pair before it moved it one byte back.
+    char* const nameAt = first + at - ShortenedBefore(state, at);
+    const char* const name = s[at + 3] == 0x60 ? kGivenName : kSurname;
+    if (at + 4 <= kSize) {
+      std::memcpy(nameAt, name, 4);
+    } else {
+      state.name = name;
+      state.nameAt = nameAt;
+    }
+  }
+}
+
 // Inlined into each caller, so that the SSSE3 caller's blocks inline too.
 #if defined(__GNUC__) || defined(__clang__)
 #define QUOLVEX_ALWAYS_INLINE inline __attribute__((always_inline))
@@ -249,23 +274,7 @@ inline char* ConvertBlock(const std::uint8_t* s, char* out, BlockState& state) {
     out[1] = static_cast<char>(written >> 8);
     out += 2 - shorten;
   }
-  if (state.name != nullptr) {
-    std::memcpy(state.nameAt, state.name, 4);
-    state.name = nullptr;
-  }
-  for (; names != 0; names &= names - 1) {
-    const unsigned at = LowestBit(names);
-    // A placeholder's asterisk is never in a shortened pair: each shortened
-    // pair before it moved it one byte back.
-    char* const nameAt = first + at - ShortenedBefore(state, at);
-    const char* const name = s[at + 3] == 0x60 ? kGivenName : kSurname;
-    if (at + 4 <= kBlock) {
-      std::memcpy(nameAt, name, 4);
-    } else {
-      state.name = name;
-      state.nameAt = nameAt;
-    }
-  }
+  WriteNames<kBlock>(s, first, names, state);
   return out;
 }
 
@@ -405,23 +414,7 @@ QUOLVEX_TARGET_SSSE3 inline char* ConvertWideBlock(const std::uint8_t* s, char* 
                    _mm_shuffle_epi8(written, Bytes16(kCompaction.shuffle[shortened].data())));
   char* const first = out;
   out += kCompaction.length[shortened];
-  if (state.name != nullptr) {
-    std::memcpy(state.nameAt, state.name, 4);
-    state.name = nullptr;
-  }
-  for (; names != 0; names &= names - 1) {
-    const unsigned at = LowestBit(names);
-    // Each shortened pair before the asterisk moved it one byte back.
-    const unsigned before = 16u - kCompaction.length[shortened & ((1u << ((at + 1) / 2)) - 1)];
-    char* const nameAt = first + at - before;
-    const char* const name = s[at + 3] == 0x60 ? kGivenName : kSurname;
-    if (at + 4 <= kWide) {
-      std::memcpy(nameAt, name, 4);
-    } else {
-      state.name = name;
-      state.nameAt = nameAt;
-    }
-  }
+  WriteNames<kWide>(s, first, names, state);
   return out;
 }
 
