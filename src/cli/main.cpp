@@ -49,18 +49,23 @@ int CannotRead(const std::string& inputPath, const std::string& reason) {
   return Refuse("quolvex: " + inputPath + ": cannot read: " + reason + "\n", "err openname\n");
 }
 
-// Converts the loaded scenario into `out` and puts the output in place.
-// Every way the environment fails leaves the destination as it was; a
-// damaged scenario leaves the output committed before the damage.
-int ConvertInto(quolvex::OutputFile& out, std::string_view image, const std::string& inputPath,
-                const std::string& outputName) {
+// Converts the scenario into `out` and puts the output in place. Every way
+// the environment fails leaves the destination as it was; a damaged
+// scenario leaves the output committed before the damage.
+int ConvertInto(quolvex::OutputFile& out, quolvex::ScenarioSource& scenario,
+                const std::string& inputPath, const std::string& outputName) {
   Print(stdout, quolvex::Banner(inputPath));
   quolvex::ConversionEnd end;
   try {
-    end = quolvex::ConvertScenario(image, inputPath, out);
+    end = quolvex::ConvertScenario(scenario, inputPath, out);
   } catch (const quolvex::OutputFileError& error) {
     out.Abandon();
     return SaveFileFailed(outputName, error.reason);
+  } catch (const quolvex::InputFileError& error) {
+    out.Abandon();
+    Print(stderr, "quolvex: " + inputPath + ": cannot read: " + error.reason + "\n");
+    Print(stdout, quolvex::kErrorLine);
+    return kRejected;
   }
   if (end.outOfMemory) out.Abandon();
   Print(stderr, end.stderrText);
@@ -73,8 +78,8 @@ int ConvertInto(quolvex::OutputFile& out, std::string_view image, const std::str
 
 int Convert(const std::string& inputPath) {
   const std::filesystem::path input = quolvex::PathFromArgument(inputPath);
-  const quolvex::LoadOutcome image = quolvex::LoadWholeFile(input);
-  if (!image.file) return CannotRead(inputPath, image.failure);
+  const quolvex::OpenedScenario scenario = quolvex::OpenScenario(input);
+  if (!scenario.source) return CannotRead(inputPath, scenario.failure);
   const std::optional<std::string> outputName = quolvex::OutputName(inputPath);
   if (!outputName) {
     return Refuse("quolvex: " + inputPath + ": no output name: the file name has no '.'\n",
@@ -88,7 +93,7 @@ int Convert(const std::string& inputPath) {
   std::string reason;
   const std::unique_ptr<quolvex::OutputFile> out = quolvex::OutputFile::Open(output, reason);
   if (!out) return SaveFileFailed(*outputName, reason);
-  return ConvertInto(*out, image.file->view(), inputPath, *outputName);
+  return ConvertInto(*out, *scenario.source, inputPath, *outputName);
 }
 
 // Standard output carries the rows only; every message goes to standard error.

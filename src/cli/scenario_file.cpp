@@ -43,6 +43,49 @@ struct CloseFile {
 
 LoadOutcome Failure(std::string reason) { return LoadOutcome{std::nullopt, std::move(reason)}; }
 
+// A regular file of a known size, read in order without stdio's buffer:
+// the image's window is the only copy.
+class StreamedFile final : public ScenarioSource {
+ public:
+  StreamedFile(std::unique_ptr<std::FILE, CloseFile> file, std::int64_t size)
+      : file_(std::move(file)), size_(size) {
+    std::setvbuf(file_.get(), nullptr, _IONBF, 0);
+  }
+
+  std::int64_t Size() const override { return size_; }
+
+  // Asked for no more than the size leaves, a read that comes short is a
+  // failure or a file that lost bytes since it was opened.
+  std::size_t Read(std::uint8_t* into, std::size_t count) override {
+    errno = 0;
+    const std::size_t got = std::fread(into, 1, count, file_.get());
+    if (got < count) {
+      if (std::ferror(file_.get()) != 0) throw InputFileError{SystemReason(errno)};
+      throw InputFileError{"the file was shortened while it was read"};
+    }
+    return got;
+  }
+
+ private:
+  std::unique_ptr<std::FILE, CloseFile> file_;
+  std::int64_t size_;
+};
+
+// A file loaded whole, given out from memory.
+class LoadedSource final : public ScenarioSource {
+ public:
+  explicit LoadedSource(LoadedFile file) : file_(std::move(file)), bytes_(file_.view()) {}
+
+  std::int64_t Size() const override { return bytes_.Size(); }
+  std::size_t Read(std::uint8_t* into, std::size_t count) override {
+    return bytes_.Read(into, count);
+  }
+
+ private:
+  LoadedFile file_;
+  MemorySource bytes_;
+};
+
 // Memory for an image of `capacity` bytes, freed by ReleaseImage. On Linux a
 // large image is aligned to, and asked to be backed by, 2 MiB pages: a
 // 64 MiB scenario then faults in 32 pages instead of 16,384, a seventh of
@@ -112,6 +155,27 @@ LoadOutcome LoadWholeFile(const std::filesystem::path& path) {
     return Failure("out of memory");
   }
   return LoadOutcome{std::move(file), std::string()};
+}
+
+OpenedScenario OpenScenario(const std::filesystem::path& path) {
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(path, ec);
+  const std::uintmax_t size =
+      !ec && std::filesystem::is_regular_file(status) ? std::filesystem::file_size(path, ec) : 0;
+  // Without a size to go by (and a regular file that says 0 may not be
+  // empty), the file is read whole to its end first.
+  if (ec || size == 0) {
+    LoadOutcome loaded = LoadWholeFile(path);
+    if (!loaded.file) return OpenedScenario{nullptr, std::move(loaded.failure)};
+    return OpenedScenario{std::make_unique<LoadedSource>(std::move(*loaded.file)), std::string()};
+  }
+  if (size > kLargestImage) return OpenedScenario{nullptr, kTooLarge};
+  errno = 0;
+  std::unique_ptr<std::FILE, CloseFile> in(OpenForReading(path));
+  if (!in) return OpenedScenario{nullptr, SystemReason(errno)};
+  return OpenedScenario{
+      std::make_unique<StreamedFile>(std::move(in), static_cast<std::int64_t>(size)),
+      std::string()};
 }
 
 void ReleaseImage::operator()(char* bytes) const { std::free(bytes); }

@@ -1,4 +1,4 @@
-// Loading the scenario, and telling whether two paths name one file.
+// Opening or loading the scenario, and telling whether two paths name one file.
 #pragma once
 
 #include <cstddef>
@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "core/reader/scenario_source.h"
 
 namespace quolvex {
 
@@ -32,6 +34,22 @@ struct LoadOutcome {
 
 // Loads the whole file.
 LoadOutcome LoadWholeFile(const std::filesystem::path& path);
+
+// A read that failed while the conversion was going on.
+struct InputFileError {
+  std::string reason;  // the system's reason, or "the file was shortened while it was read"
+};
+
+// The scenario to convert, or why it cannot be opened. A regular file is
+// read as the conversion goes, and holds the bytes its size said when it
+// was opened; a pipe or a device has no size to go by, and is loaded whole
+// first. Its reads throw InputFileError.
+struct OpenedScenario {
+  std::unique_ptr<ScenarioSource> source;
+  std::string failure;  // without a source: as LoadOutcome's
+};
+
+OpenedScenario OpenScenario(const std::filesystem::path& path);
 
 // True when both paths name one existing file, however they are spelled.
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);

@@ -8,19 +8,33 @@
 
 namespace quolvex {
 
-// Room for a chunk and the line that completes it up front spares the
-// copies and fresh pages of growing step by step; pages that are never
-// written cost nothing. Without a sink to take the chunks the output is
-// about the size of the image. When the room cannot be had the output
-// grows as it goes.
 Conversion::Conversion(std::string_view bytes, ScriptSink* s, std::size_t chunk)
     : image(bytes),
       pending(output),
       sink(s != nullptr && s->Rewritable() ? s : nullptr),
       chunkBytes(std::max<std::size_t>(chunk, 1)) {
+  ReserveOutput();
+}
+
+Conversion::Conversion(ScenarioSource& source, std::size_t windowBytes, ScriptSink* s,
+                       std::size_t chunk)
+    : image(source, windowBytes),
+      pending(output),
+      sink(s != nullptr && s->Rewritable() ? s : nullptr),
+      chunkBytes(std::max<std::size_t>(chunk, 1)) {
+  ReserveOutput();
+}
+
+// Room for a chunk and the line that completes it up front spares the
+// copies and fresh pages of growing step by step; pages that are never
+// written cost nothing. Without a sink to take the chunks the output is
+// about the size of the image. When the room cannot be had the output
+// grows as it goes.
+void Conversion::ReserveOutput() {
+  const auto imageBytes = static_cast<std::size_t>(image.size());
   try {
-    output.Reserve(sink != nullptr ? std::min(bytes.size(), chunkBytes) + chunkBytes / 4 + 256
-                                   : bytes.size());
+    output.Reserve(sink != nullptr ? std::min(imageBytes, chunkBytes) + chunkBytes / 4 + 256
+                                   : imageBytes);
   } catch (const std::bad_alloc&) {
   }
 }

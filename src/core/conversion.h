@@ -11,6 +11,7 @@
 #include "core/output/script_sink.h"
 #include "core/output/text_buffer.h"
 #include "core/reader/image.h"
+#include "core/reader/scenario_source.h"
 
 namespace quolvex {
 
@@ -24,6 +25,9 @@ struct Conversion {
   // cannot be rewritten, the whole output stays in `output`.
   explicit Conversion(std::string_view bytes, ScriptSink* sink = nullptr,
                       std::size_t chunkBytes = std::size_t{1} << 20);
+  // The scenario read from `source` through a window of `windowBytes`.
+  Conversion(ScenarioSource& source, std::size_t windowBytes, ScriptSink* sink,
+             std::size_t chunkBytes);
   Conversion(const Conversion&) = delete;
   Conversion& operator=(const Conversion&) = delete;
 
@@ -54,6 +58,9 @@ struct Conversion {
   TextBuffer text;
   TextBuffer itemText;
   TextBuffer imageName;
+
+ private:
+  void ReserveOutput();
 };
 
 // Appends one formatted piece to the pending line.

@@ -59,17 +59,18 @@ ConversionEnd OutOfMemory(std::string_view inputName, std::int32_t offset) {
   return end;
 }
 
-// The conversion into `sink`; `listing`, when given, receives the listing
-// of every decoded instruction.
-ConversionEnd Convert(std::string_view image, std::string_view inputName, ScriptSink& sink,
-                      std::size_t chunkBytes, std::vector<ListedInstruction>* listing) {
-  std::unique_ptr<Conversion> state;
+// The conversion state, or null when there is no room for its tables.
+template <class... Args>
+std::unique_ptr<Conversion> NewConversion(Args&&... args) {
   try {
-    state = std::make_unique<Conversion>(image, &sink, chunkBytes);
-  } catch (const std::bad_alloc&) {  // no room for the tables
-    return OutOfMemory(inputName, 0);
+    return std::make_unique<Conversion>(std::forward<Args>(args)...);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
   }
-  Conversion& c = *state;
+}
+
+// Runs the conversion `c` into `sink`, to which it belongs.
+ConversionEnd Run(Conversion& c, std::string_view inputName, ScriptSink& sink) {
   ConversionEnd end;
   try {
     Decode(c);
@@ -86,10 +87,6 @@ ConversionEnd Convert(std::string_view image, std::string_view inputName, Script
   }
   // A stop loses the pending line of the instruction it stopped.
   DropPendingLine(c);
-  if (listing != nullptr) {
-    *listing =
-        ListInstructions(c.addresses.entries(), image, static_cast<std::size_t>(c.committedEnd()));
-  }
   if (c.sink != nullptr) {
     FlushCommitted(c);
   } else {
@@ -98,10 +95,17 @@ ConversionEnd Convert(std::string_view image, std::string_view inputName, Script
   return end;
 }
 
+// The conversion of an image in memory, its script in memory too;
+// `listing`, when given, receives the listing of every decoded instruction.
 ConversionResult InMemory(std::string_view image, std::string_view inputName,
                           std::vector<ListedInstruction>* listing) {
   StringSink sink;
-  const ConversionEnd end = Convert(image, inputName, sink, kOutputChunkBytes, listing);
+  const std::unique_ptr<Conversion> state = NewConversion(image, &sink, kOutputChunkBytes);
+  const ConversionEnd end = state ? Run(*state, inputName, sink) : OutOfMemory(inputName, 0);
+  if (listing != nullptr && state && !end.outOfMemory) {
+    *listing = ListInstructions(state->addresses.entries(), image,
+                                static_cast<std::size_t>(state->committedEnd()));
+  }
   ConversionResult result;
   result.stdoutText = Banner(inputName);
   if (end.errorLine) result.stdoutText.append(kErrorLine);
@@ -123,7 +127,15 @@ std::string Banner(std::string_view inputName) {
 
 ConversionEnd ConvertScenario(std::string_view image, std::string_view inputName, ScriptSink& sink,
                               std::size_t chunkBytes) {
-  return Convert(image, inputName, sink, chunkBytes, nullptr);
+  const std::unique_ptr<Conversion> state = NewConversion(image, &sink, chunkBytes);
+  return state ? Run(*state, inputName, sink) : OutOfMemory(inputName, 0);
+}
+
+ConversionEnd ConvertScenario(ScenarioSource& source, std::string_view inputName,
+                              ScriptSink& sink, std::size_t chunkBytes,
+                              std::size_t windowBytes) {
+  const std::unique_ptr<Conversion> state = NewConversion(source, windowBytes, &sink, chunkBytes);
+  return state ? Run(*state, inputName, sink) : OutOfMemory(inputName, 0);
 }
 
 ConversionResult ConvertScenario(std::string_view image, std::string_view inputName) {

@@ -8,6 +8,8 @@
 #include <string_view>
 
 #include "core/output/script_sink.h"
+#include "core/reader/image.h"
+#include "core/reader/scenario_source.h"
 
 namespace quolvex {
 
@@ -41,6 +43,13 @@ extern const std::string_view kErrorLine;
 // stop. Whatever the sink throws passes through, the conversion abandoned.
 ConversionEnd ConvertScenario(std::string_view image, std::string_view inputName, ScriptSink& sink,
                               std::size_t chunkBytes = kOutputChunkBytes);
+
+// The same conversion of the scenario that `source` gives, read through a
+// window of `windowBytes`: the input need not fit in memory. Whatever the
+// source throws passes through like the sink's.
+ConversionEnd ConvertScenario(ScenarioSource& source, std::string_view inputName,
+                              ScriptSink& sink, std::size_t chunkBytes = kOutputChunkBytes,
+                              std::size_t windowBytes = kInputWindowBytes);
 
 struct ConversionResult {
   std::string stdoutText;  // the banner, then "Error\n" after an error stop

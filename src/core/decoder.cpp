@@ -10,7 +10,7 @@
 namespace quolvex {
 namespace {
 
-constexpr std::int64_t kHeaderWordOffset = 24;
+constexpr std::int32_t kHeaderWordOffset = 24;
 constexpr std::uint32_t kHeaderBytesBeforeCode = 99;
 
 void DecodeEnd(Conversion& c) {
@@ -87,9 +87,10 @@ constexpr std::array<Handler, 256> kOpcodeTable = [] {
 
 // The code start: 4 times the header word plus 99, modulo 2^32. It must
 // name a byte of the image.
-std::int32_t CodeStart(const Image& image) {
+std::int32_t CodeStart(Image& image) {
   if (image.size() < kHeaderWordOffset + 4) Fail("the header is shorter than 28 bytes");
-  const auto word = static_cast<std::uint32_t>(image.Int32At(kHeaderWordOffset));
+  image.cursor = kHeaderWordOffset;
+  const auto word = static_cast<std::uint32_t>(image.ReadInt32());
   const auto start = static_cast<std::int32_t>(word * 4u + kHeaderBytesBeforeCode);
   if (start < 0 || start >= image.size()) {
     Fail("the code start %d lies outside the scenario", start);

@@ -1,17 +1,92 @@
 #include "core/reader/image.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
 #include "core/stops.h"
 
 namespace quolvex {
 
+namespace {
+
+constexpr std::size_t kLeastWindowBytes = 64;
+
+}  // namespace
+
+Image::Image(std::string_view bytes)
+    : window_(reinterpret_cast<std::uint8_t*>(const_cast<char*>(bytes.data()))),
+      end_(static_cast<std::int64_t>(bytes.size())),
+      size_(end_) {}
+
+Image::Image(ScenarioSource& source, std::size_t windowBytes)
+    : source_(&source), window_(nullptr), end_(0), size_(std::max<std::int64_t>(source.Size(), 0)) {
+  // No more room than the scenario needs, so that a small one stays small.
+  windowBytes = std::max(windowBytes, kLeastWindowBytes);
+  capacity_ = static_cast<std::size_t>(
+      std::min<std::int64_t>(static_cast<std::int64_t>(windowBytes),
+                             std::max<std::int64_t>(size_, kLeastWindowBytes)));
+  window_ = static_cast<std::uint8_t*>(std::malloc(capacity_));
+  if (window_ == nullptr) throw std::bad_alloc();
+  Fill(std::min<std::int64_t>(size_, 1));
+}
+
+Image::~Image() {
+  if (source_ != nullptr) std::free(window_);
+}
+
 void Image::ShortRead() { Fail("the scenario ends inside an instruction"); }
 
-std::int32_t Image::Int32At(std::int64_t offset) const {
-  if (offset < 0 || offset + 4 > size_) ShortRead();
-  const std::uint8_t* p = data_ + offset;
-  const std::uint32_t word =
-      p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-  return static_cast<std::int32_t>(word);
+void Image::Refill(std::int64_t needEnd) {
+  if (!Fill(needEnd)) ShortRead();
+}
+
+bool Image::Fill(std::int64_t needEnd) {
+  if (needEnd <= end_) return true;
+  if (source_ == nullptr || needEnd > size_ || cursor < start_) return false;
+  // The bytes from the cursor on move to the front; a cursor beyond the
+  // window skips the bytes in between.
+  const std::int64_t keep = cursor;
+  if (keep < end_) {
+    std::memmove(window_, At(keep), static_cast<std::size_t>(end_ - keep));
+  } else {
+    while (end_ < keep) {
+      const std::size_t skipped = source_->Read(
+          window_, static_cast<std::size_t>(
+                       std::min<std::int64_t>(keep - end_, static_cast<std::int64_t>(capacity_))));
+      if (skipped == 0) break;
+      end_ += static_cast<std::int64_t>(skipped);
+    }
+    if (end_ < keep) {  // the source ended before its size
+      size_ = end_;
+      start_ = end_;
+      return false;
+    }
+  }
+  start_ = keep;
+  // A window that cannot hold what is needed grows: to twice its size, or
+  // to the rest of the image if that is less.
+  const std::int64_t needed = needEnd - start_;
+  if (needed > static_cast<std::int64_t>(capacity_)) {
+    const std::int64_t grown =
+        std::max(needed, std::min(2 * static_cast<std::int64_t>(capacity_), size_ - start_));
+    void* larger = std::realloc(window_, static_cast<std::size_t>(grown));
+    if (larger == nullptr) throw std::bad_alloc();
+    window_ = static_cast<std::uint8_t*>(larger);
+    capacity_ = static_cast<std::size_t>(grown);
+  }
+  const std::int64_t fillEnd = std::min(start_ + static_cast<std::int64_t>(capacity_), size_);
+  while (end_ < fillEnd) {
+    const std::size_t got =
+        source_->Read(window_ + (end_ - start_), static_cast<std::size_t>(fillEnd - end_));
+    if (got == 0) {  // the source ended before its size: the image ends here
+      size_ = end_;
+      break;
+    }
+    end_ += static_cast<std::int64_t>(got);
+  }
+  return needEnd <= end_;
 }
 
 }  // namespace quolvex

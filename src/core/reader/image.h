@@ -1,26 +1,44 @@
 // The scenario image and its cursor. Every byte the converter decodes is
 // taken here, and every take checks the image bound first: a read past the
 // end is malformed data and ends the run with the error stop.
+//
+// The image is either all in memory or read from a source through a window
+// that the bound checks refill: the bytes from the cursor on move to the
+// window's front and the source fills the rest. Decoding reads forward
+// only, so the bytes behind the cursor are never needed again, and a
+// 64 MiB scenario converts through a 1 MiB window that stays in the cache
+// instead of 64 MiB of fresh pages that the system must zero first.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "core/reader/scenario_source.h"
+
 namespace quolvex {
+
+// The window a source is read through unless a conversion says otherwise.
+constexpr std::size_t kInputWindowBytes = std::size_t{1} << 20;
 
 class Image {
  public:
-  explicit Image(std::string_view bytes)
-      : data_(reinterpret_cast<const std::uint8_t*>(bytes.data())),
-        size_(static_cast<std::int64_t>(bytes.size())) {}
+  // The whole scenario, in memory that outlives the image.
+  explicit Image(std::string_view bytes);
+  // The scenario that `source` gives, through a window of `windowBytes`
+  // (at least 64, so that the header is in the first one). A window grows
+  // when one text needs more.
+  Image(ScenarioSource& source, std::size_t windowBytes);
+  Image(const Image&) = delete;
+  Image& operator=(const Image&) = delete;
+  ~Image();
 
   std::int64_t size() const { return size_; }
 
   // The byte at the cursor, not consumed.
-  std::uint8_t Peek() const {
-    if (cursor >= size_) ShortRead();
-    return data_[cursor];
+  std::uint8_t Peek() {
+    if (cursor >= end_) Refill(std::int64_t{cursor} + 1);
+    return *At(cursor);
   }
 
   std::uint8_t ReadByte() {
@@ -29,41 +47,56 @@ class Image {
     return b;
   }
 
-  // Consumes `count` bytes and returns where they start.
+  // Consumes `count` bytes and returns where they start, valid until the
+  // next read.
   const std::uint8_t* Take(std::int32_t count) {
-    if (static_cast<std::int64_t>(cursor) + count > size_) ShortRead();
-    const std::uint8_t* start = data_ + cursor;
+    const std::int64_t takenEnd = std::int64_t{cursor} + count;
+    if (takenEnd > end_) Refill(takenEnd);
+    const std::uint8_t* start = At(cursor);
     cursor += count;
     return start;
   }
 
-  // The bytes from the cursor to the end of the image, at least one; the
-  // cursor stays.
-  std::string_view Rest() const {
-    if (cursor >= size_) ShortRead();
-    return {reinterpret_cast<const char*>(data_ + cursor),
-            static_cast<std::size_t>(size_ - cursor)};
-  }
-
   // Four bytes at the cursor, least significant first, signed.
   std::int32_t ReadInt32() {
-    const std::int32_t value = Int32At(cursor);
-    cursor += 4;
-    return value;
+    const std::uint8_t* p = Take(4);
+    const std::uint32_t word =
+        p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+    return static_cast<std::int32_t>(word);
   }
 
-  // The four bytes at `offset`, least significant first; the cursor stays.
-  std::int32_t Int32At(std::int64_t offset) const;
+  // The bytes in the window from the cursor on, at least one; the cursor
+  // stays. The image may go on beyond them: see ExtendWindow.
+  std::string_view Window() {
+    if (cursor >= end_) Refill(std::int64_t{cursor} + 1);
+    return {reinterpret_cast<const char*>(At(cursor)), static_cast<std::size_t>(end_ - cursor)};
+  }
 
-  // Position of the next byte to read. Only moves forward.
+  // Brings more of the image into the window, at least a byte more from the
+  // cursor on and, when the window holds nothing but those, twice as many;
+  // false when the window already reaches the end of the image.
+  bool ExtendWindow() { return end_ < size_ && Fill(end_ + 1); }
+
+  // Position of the next byte to read. It moves forward only, but for the
+  // one move back from the header to the code start, which the first
+  // window holds.
   std::int32_t cursor = 0;
   // Offset of the first instruction; base of jump and call targets.
   std::int32_t codeStart = 0;
 
  private:
+  const std::uint8_t* At(std::int64_t offset) const { return window_ + (offset - start_); }
+  // Makes the window reach `needEnd`, or stops the run.
+  void Refill(std::int64_t needEnd);
+  // Makes the window reach `needEnd` if the image does; false if not.
+  bool Fill(std::int64_t needEnd);
   [[noreturn]] static void ShortRead();
 
-  const std::uint8_t* data_;
+  ScenarioSource* source_ = nullptr;  // null for an image all in memory
+  std::uint8_t* window_;              // the image's bytes from offset start_ to end_
+  std::size_t capacity_ = 0;          // the window's room, with a source
+  std::int64_t start_ = 0;
+  std::int64_t end_;
   std::int64_t size_;
 };
 

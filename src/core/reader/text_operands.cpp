@@ -28,11 +28,21 @@ void AppendReference(Conversion& c, TextBuffer& text) {
   AppendConvertedText(text, StringVariableName(ReadValue(c), rendered));
 }
 
-// Reads a zero-terminated literal and appends its converted text.
+// Reads a zero-terminated literal and appends its converted text. A text
+// that goes on beyond the window is converted again from a larger one.
 void AppendLiteral(Conversion& c, TextBuffer& text) {
-  const std::size_t length = AppendConvertedCString(text, c.image.Rest());
-  if (length == kNoTerminator) Fail("a string runs to the end of the scenario without its 0x00");
-  c.image.Take(static_cast<std::int32_t>(length + 1));
+  const std::size_t before = text.size();
+  for (;;) {
+    const std::size_t length = AppendConvertedCString(text, c.image.Window());
+    if (length != kNoTerminator) {
+      c.image.Take(static_cast<std::int32_t>(length + 1));
+      return;
+    }
+    text.Truncate(before);
+    if (!c.image.ExtendWindow()) {
+      Fail("a string runs to the end of the scenario without its 0x00");
+    }
+  }
 }
 
 }  // namespace
