@@ -6,9 +6,9 @@
 # Without BUILD_DIR it builds the bench preset first (build-bench: a Release
 # build of the default program, the benchmark and the copy program) and
 # measures that. BUILD_DIR names another build tree configured with
-# QUOLVEX_BENCH=ON, e.g. the fully static program:
-#   cmake --preset bench -B build-bench-static -DQUOLVEX_STATIC=ON
-#   cmake --build build-bench-static && bench/run.sh build-bench-static
+# QUOLVEX_BENCH=ON, e.g. the program with the C library shared:
+#   cmake --preset bench -B build-bench-shared -DQUOLVEX_STATIC=OFF
+#   cmake --build build-bench-shared && bench/run.sh build-bench-shared
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-}

@@ -78,6 +78,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 end.errorLine == (r.stdoutText.size() > kBanner.size()),
             "the streamed conversion differs", r);
   }
+  // Read through a window of the least size, handed out a few bytes at a
+  // time, the image converts the same: every refill and every text that
+  // outgrows the window is exercised.
+  {
+    quolvex::MemorySource source(bytes, 7);
+    quolvex::StringSink sink;
+    const quolvex::ConversionEnd end =
+        quolvex::ConvertScenario(source, "fuzz.txt", sink, quolvex::kOutputChunkBytes, 64);
+    Require(sink.script() == r.script && end.stderrText == r.stderrText && end.status == r.status,
+            "the conversion through a window differs", r);
+  }
   // The listing is the same conversion, and its texts, each beginning where
   // the ones before it end, make up the output script.
   const quolvex::Listing listing = quolvex::ConvertAndList(bytes, "fuzz.txt");

@@ -48,8 +48,8 @@ std::string LongText(std::size_t length) {
 // the first window, and endings inside an instruction and inside a text.
 std::vector<std::pair<std::string, std::string>> Scenarios() {
   std::vector<std::pair<std::string, std::string>> all;
-  all.emplace_back("sample", ReadFile(std::filesystem::path(QUOLVEX_SOURCE_DIR) / "samples" /
-                                      "demo.txt"));
+  all.emplace_back("sample",
+                   ReadFile(std::filesystem::path(QUOLVEX_SOURCE_DIR) / "samples" / "demo.txt"));
   Scenario mixed;
   for (int k = 0; k < 40; ++k) {
     mixed.Byte(0xfe).Str(LongText(static_cast<std::size_t>(k * 7)));
@@ -77,13 +77,13 @@ std::vector<std::pair<std::string, std::string>> Scenarios() {
 
 TEST(ImageWindow, ConvertsAsTheWholeImageDoes) {
   for (const auto& [name, image] : Scenarios()) {
-    for (const std::size_t window : {std::size_t{0}, std::size_t{64}, std::size_t{65},
-                                     std::size_t{1000}, kInputWindowBytes}) {
+    for (const std::size_t window :
+         {std::size_t{0}, std::size_t{64}, std::size_t{65}, std::size_t{1000}, kInputWindowBytes}) {
       for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, SIZE_MAX}) {
         MemorySource source(image, piece);
-        ExpectSameAsInMemory(image, ConvertStreamed(source, window),
-                             name + ", window " + std::to_string(window) + ", pieces of " +
-                                 std::to_string(piece));
+        ExpectSameAsInMemory(
+            image, ConvertStreamed(source, window),
+            name + ", window " + std::to_string(window) + ", pieces of " + std::to_string(piece));
       }
     }
   }
@@ -95,7 +95,9 @@ class ShortSource final : public ScenarioSource {
  public:
   ShortSource(std::string_view bytes, std::int64_t claimed) : bytes_(bytes), claimed_(claimed) {}
   std::int64_t Size() const override { return claimed_; }
-  std::size_t Read(std::uint8_t* into, std::size_t count) override { return bytes_.Read(into, count); }
+  std::size_t Read(std::uint8_t* into, std::size_t count) override {
+    return bytes_.Read(into, count);
+  }
 
  private:
   MemorySource bytes_;

@@ -11,10 +11,6 @@
 #include <system_error>
 #include <utility>
 
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
-
 namespace quolvex {
 
 namespace {
@@ -86,23 +82,9 @@ class LoadedSource final : public ScenarioSource {
   MemorySource bytes_;
 };
 
-// Memory for an image of `capacity` bytes, freed by ReleaseImage. On Linux a
-// large image is aligned to, and asked to be backed by, 2 MiB pages: a
-// 64 MiB scenario then faults in 32 pages instead of 16,384, a seventh of
-// the whole run (19,097 page faults and 288 ms of CPU against 2,747 and
-// 186-254 ms, `perf stat` on the benchmark's mix). Small images keep
-// ordinary pages, which are not zero-filled 2 MiB at a time.
+// Memory for an image of `capacity` bytes, freed by ReleaseImage.
 char* AllocateImage(std::size_t capacity) {
-  void* bytes = nullptr;
-#ifdef __linux__
-  constexpr std::size_t kHugePage = std::size_t{1} << 21;
-  if (capacity >= 4 * kHugePage) {
-    const std::size_t rounded = (capacity + kHugePage - 1) / kHugePage * kHugePage;
-    bytes = std::aligned_alloc(kHugePage, rounded);
-    if (bytes != nullptr) madvise(bytes, rounded, MADV_HUGEPAGE);  // only a hint
-  }
-#endif
-  if (bytes == nullptr) bytes = std::malloc(capacity > 0 ? capacity : 1);
+  void* bytes = std::malloc(capacity > 0 ? capacity : 1);
   if (bytes == nullptr) throw std::bad_alloc();
   return static_cast<char*>(bytes);
 }

@@ -131,9 +131,8 @@ ConversionEnd ConvertScenario(std::string_view image, std::string_view inputName
   return state ? Run(*state, inputName, sink) : OutOfMemory(inputName, 0);
 }
 
-ConversionEnd ConvertScenario(ScenarioSource& source, std::string_view inputName,
-                              ScriptSink& sink, std::size_t chunkBytes,
-                              std::size_t windowBytes) {
+ConversionEnd ConvertScenario(ScenarioSource& source, std::string_view inputName, ScriptSink& sink,
+                              std::size_t chunkBytes, std::size_t windowBytes) {
   const std::unique_ptr<Conversion> state = NewConversion(source, windowBytes, &sink, chunkBytes);
   return state ? Run(*state, inputName, sink) : OutOfMemory(inputName, 0);
 }

@@ -47,8 +47,8 @@ ConversionEnd ConvertScenario(std::string_view image, std::string_view inputName
 // The same conversion of the scenario that `source` gives, read through a
 // window of `windowBytes`: the input need not fit in memory. Whatever the
 // source throws passes through like the sink's.
-ConversionEnd ConvertScenario(ScenarioSource& source, std::string_view inputName,
-                              ScriptSink& sink, std::size_t chunkBytes = kOutputChunkBytes,
+ConversionEnd ConvertScenario(ScenarioSource& source, std::string_view inputName, ScriptSink& sink,
+                              std::size_t chunkBytes = kOutputChunkBytes,
                               std::size_t windowBytes = kInputWindowBytes);
 
 struct ConversionResult {

@@ -24,9 +24,8 @@ Image::Image(ScenarioSource& source, std::size_t windowBytes)
     : source_(&source), window_(nullptr), end_(0), size_(std::max<std::int64_t>(source.Size(), 0)) {
   // No more room than the scenario needs, so that a small one stays small.
   windowBytes = std::max(windowBytes, kLeastWindowBytes);
-  capacity_ = static_cast<std::size_t>(
-      std::min<std::int64_t>(static_cast<std::int64_t>(windowBytes),
-                             std::max<std::int64_t>(size_, kLeastWindowBytes)));
+  capacity_ = static_cast<std::size_t>(std::min<std::int64_t>(
+      static_cast<std::int64_t>(windowBytes), std::max<std::int64_t>(size_, kLeastWindowBytes)));
   window_ = static_cast<std::uint8_t*>(std::malloc(capacity_));
   if (window_ == nullptr) throw std::bad_alloc();
   Fill(std::min<std::int64_t>(size_, 1));
@@ -52,9 +51,9 @@ bool Image::Fill(std::int64_t needEnd) {
     std::memmove(window_, At(keep), static_cast<std::size_t>(end_ - keep));
   } else {
     while (end_ < keep) {
-      const std::size_t skipped = source_->Read(
-          window_, static_cast<std::size_t>(
-                       std::min<std::int64_t>(keep - end_, static_cast<std::int64_t>(capacity_))));
+      const std::size_t skipped =
+          source_->Read(window_, static_cast<std::size_t>(std::min<std::int64_t>(
+                                     keep - end_, static_cast<std::int64_t>(capacity_))));
       if (skipped == 0) break;
       end_ += static_cast<std::int64_t>(skipped);
     }

@@ -1,0 +1,76 @@
+// Opening the scenario: a regular file is read as the conversion goes and
+// holds the bytes its size said when it was opened; one that loses bytes
+// meanwhile is a read failure, not a damaged scenario.
+#include "cli/scenario_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/binary_runner.h"
+#include "tests/support/folder_test.h"
+
+namespace quolvex::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ScenarioFileTest : public FolderTest {};
+
+std::string ReadAll(ScenarioSource& source, std::size_t piece) {
+  std::string bytes;
+  std::vector<std::uint8_t> buffer(piece);
+  while (static_cast<std::int64_t>(bytes.size()) < source.Size()) {
+    const std::size_t want =
+        std::min<std::size_t>(piece, static_cast<std::size_t>(source.Size()) - bytes.size());
+    const std::size_t got = source.Read(buffer.data(), want);
+    if (got == 0) break;
+    bytes.append(reinterpret_cast<const char*>(buffer.data()), got);
+  }
+  return bytes;
+}
+
+TEST_F(ScenarioFileTest, GivesTheFileInOrder) {
+  std::string content;
+  for (int k = 0; k < 5000; ++k) content += static_cast<char>(k * 7);
+  WriteFile(dir_ / "scene.txt", content);
+  WriteFile(dir_ / "empty.txt", "");
+  OpenedScenario opened = OpenScenario(dir_ / "scene.txt");
+  ASSERT_TRUE(opened.source) << opened.failure;
+  EXPECT_EQ(opened.source->Size(), 5000);
+  EXPECT_EQ(ReadAll(*opened.source, 999), content);
+  // A file that says it is empty is read to its end all the same.
+  OpenedScenario empty = OpenScenario(dir_ / "empty.txt");
+  ASSERT_TRUE(empty.source) << empty.failure;
+  EXPECT_EQ(empty.source->Size(), 0);
+}
+
+TEST_F(ScenarioFileTest, AFileThatLosesBytesWhileReadIsAReadFailure) {
+  WriteFile(dir_ / "scene.txt", std::string(4096, 'x'));
+  OpenedScenario opened = OpenScenario(dir_ / "scene.txt");
+  ASSERT_TRUE(opened.source) << opened.failure;
+  std::vector<std::uint8_t> buffer(4096);
+  EXPECT_EQ(opened.source->Read(buffer.data(), 1000), 1000u);
+  fs::resize_file(dir_ / "scene.txt", 2000);
+  try {
+    opened.source->Read(buffer.data(), 3096);
+    ADD_FAILURE() << "the short read was not reported";
+  } catch (const InputFileError& error) {
+    EXPECT_EQ(error.reason, "the file was shortened while it was read");
+  }
+}
+
+TEST_F(ScenarioFileTest, OpeningFailsWithTheReason) {
+  fs::create_directories(dir_ / "folder.txt");
+  EXPECT_EQ(OpenScenario(dir_ / "folder.txt").failure, "is a folder");
+  EXPECT_FALSE(OpenScenario(dir_ / "missing.txt").failure.empty());
+  WriteFile(dir_ / "huge.txt", "");
+  fs::resize_file(dir_ / "huge.txt", std::uintmax_t{1} << 31);  // sparse
+  EXPECT_EQ(OpenScenario(dir_ / "huge.txt").failure, "larger than 2 GiB");
+}
+
+}  // namespace
+}  // namespace quolvex::testing
