@@ -28,21 +28,31 @@ void AppendReference(Conversion& c, TextBuffer& text) {
   AppendConvertedText(text, StringVariableName(ReadValue(c), rendered));
 }
 
-// Reads a zero-terminated literal and appends its converted text. A text
-// that goes on beyond the window is converted again from a larger one.
-void AppendLiteral(Conversion& c, TextBuffer& text) {
-  const std::size_t before = text.size();
+// Converts a literal that goes on beyond the window again, from larger
+// windows, until its 0x00 is in one; `before` is where its text began.
+void AppendLongLiteral(Conversion& c, TextBuffer& text, std::size_t before) {
   for (;;) {
+    text.Truncate(before);
+    if (!c.image.ExtendWindow()) {
+      Fail("a string runs to the end of the scenario without its 0x00");
+    }
     const std::size_t length = AppendConvertedCString(text, c.image.Window());
     if (length != kNoTerminator) {
       c.image.Take(static_cast<std::int32_t>(length + 1));
       return;
     }
-    text.Truncate(before);
-    if (!c.image.ExtendWindow()) {
-      Fail("a string runs to the end of the scenario without its 0x00");
-    }
   }
+}
+
+// Reads a zero-terminated literal and appends its converted text.
+void AppendLiteral(Conversion& c, TextBuffer& text) {
+  const std::size_t before = text.size();
+  const std::size_t length = AppendConvertedCString(text, c.image.Window());
+  if (length == kNoTerminator) {
+    AppendLongLiteral(c, text, before);
+    return;
+  }
+  c.image.Take(static_cast<std::int32_t>(length + 1));
 }
 
 }  // namespace
