@@ -30,6 +30,10 @@ void AddressMap::PushInNewBlock(std::int32_t imageOffset, std::uint32_t outputOf
                  "adrCnt < MAX_ADR_BUF_NUM");
   blocks_.push_back({imageOffset, outputOffset, static_cast<std::uint32_t>(deltas_.size())});
   deltas_.push_back(0);
+  blockImageOffset_ = static_cast<std::uint32_t>(imageOffset);
+  blockOutputOffset_ = outputOffset;
+  blockRoom_ =
+      std::min(kBlockEntries - 1, static_cast<std::size_t>(kMaxInstructions) - deltas_.size());
 }
 
 void AddressMap::AddJump(std::int32_t target) {

@@ -61,15 +61,12 @@ class AddressMap {
         std::min<std::uint64_t>(outputOffset, std::numeric_limits<std::uint32_t>::max()));
     // Start offsets rise and output offsets never fall, so both distances
     // from the block's first entry are non-negative.
-    if (!blocks_.empty() && deltas_.size() < static_cast<std::size_t>(kMaxInstructions)) {
-      const Block& block = blocks_.back();
-      const std::int64_t srcDistance = std::int64_t{imageOffset} - block.imageOffset;
-      const std::int64_t dstDistance = std::int64_t{dst} - block.outputOffset;
-      if (deltas_.size() - block.firstEntry < kBlockEntries && srcDistance <= kMaxDistance &&
-          dstDistance <= kMaxDistance) {
-        deltas_.push_back(static_cast<Distances>(srcDistance | dstDistance << 16));
-        return;
-      }
+    const std::uint32_t srcDistance = static_cast<std::uint32_t>(imageOffset) - blockImageOffset_;
+    const std::uint32_t dstDistance = dst - blockOutputOffset_;
+    if (blockRoom_ != 0 && (srcDistance | dstDistance) <= kMaxDistance) {
+      --blockRoom_;
+      deltas_.push_back(static_cast<Distances>(srcDistance | dstDistance << 16));
+      return;
     }
     PushInNewBlock(imageOffset, dst);
   }
@@ -98,7 +95,7 @@ class AddressMap {
 
  private:
   static constexpr std::size_t kBlockEntries = 64;
-  static constexpr std::int64_t kMaxDistance = 0xFFFF;
+  static constexpr std::uint32_t kMaxDistance = 0xFFFF;
   // The shortest jump or call: the opcode and a 32-bit target.
   static constexpr std::int64_t kLeastJumpBytes = 5;
 
@@ -120,6 +117,11 @@ class AddressMap {
 
   std::vector<Block> blocks_;
   std::vector<Distances> deltas_;
+  // The latest block's first entry, and how many more entries it may take
+  // (none before the first block, and none once the map is full).
+  std::uint32_t blockImageOffset_ = 0;
+  std::uint32_t blockOutputOffset_ = 0;
+  std::size_t blockRoom_ = 0;
   std::vector<JumpFixup> jumps_;
 };
 
