@@ -28,7 +28,12 @@ Image::Image(ScenarioSource& source, std::size_t windowBytes)
       static_cast<std::int64_t>(windowBytes), std::max<std::int64_t>(size_, kLeastWindowBytes)));
   window_ = static_cast<std::uint8_t*>(std::malloc(capacity_));
   if (window_ == nullptr) throw std::bad_alloc();
-  Fill(std::min<std::int64_t>(size_, 1));
+  try {
+    Fill(std::min<std::int64_t>(size_, 1));
+  } catch (...) {  // what the source throws: no destructor frees the window then
+    std::free(window_);
+    throw;
+  }
 }
 
 Image::~Image() {
