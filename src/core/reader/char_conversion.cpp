@@ -317,9 +317,8 @@ std::size_t AppendConvertedCStringPortable(TextBuffer& dest, std::string_view re
 namespace {
 
 // The same conversion sixteen bytes at a time. The byte tests are vector
-// compares; the character boundaries come from kSecondBytes, one half at a
-// time; the katakana of every byte is looked up with one shuffle per
-// sixteen possible second bytes (kKatakanaSteps); a shuffle from
+// compares; the character boundaries come from SecondBytes16; the katakana of every byte is looked
+// up with one shuffle per sixteen possible second bytes (kKatakanaSteps); a shuffle from
 // kCompaction drops the second byte of every hiragana pair; and the
 // placeholders are handled without a branch unless a block holds two.
 // On the million texts (`quolvex_bench text`, best of 5 runs interleaved
@@ -428,19 +427,22 @@ QUOLVEX_TARGET_SSSE3 inline __m128i KatakanaOf16(__m128i bytes) {
   return katakana;
 }
 
-// kSecondBytes for both rows at once, row 1 in the high half, so that the
-// lookup need not wait for the row.
-constexpr std::array<std::uint32_t, 256> kSecondBytesBoth = [] {
-  std::array<std::uint32_t, 256> table{};
-  for (std::size_t leads = 0; leads < 256; ++leads) {
-    table[leads] = kSecondBytes[0][leads] | std::uint32_t{kSecondBytes[1][leads]} << 16;
-  }
-  return table;
-}();
-
-inline unsigned SecondBytesOf(unsigned leads, unsigned row) {
-  const std::uint32_t both = kSecondBytesBoth[leads];
-  return (row != 0 ? both >> 16 : both) & 0x1FF;
+// kSecondBytes for a whole sixteen-byte block, with bit arithmetic rather
+// than two dependent lookups: bit 16 tells whether the next block's first
+// byte is a second byte, `carry` whether this block's is. In a run of lead
+// bytes every other byte is a second byte, beginning with the one after
+// the run's first, and the byte after the run is one when the run is odd.
+// Adding the first bit of each run that starts at an odd position to the
+// runs clears those runs and leaves a carry just past their end; what
+// remains, moved on by one, flips the alternation of the even positions
+// where it lies. (Checked against kSecondBytes for every block and carry.)
+inline unsigned SecondBytes16(unsigned leads, unsigned carry) {
+  constexpr unsigned kEven = 0x55555555;
+  leads &= ~carry;  // a second byte starts no run, whatever its value
+  const unsigned follows = leads << 1 | carry;
+  const unsigned oddStarts = leads & ~kEven & ~follows;
+  const unsigned evenRuns = oddStarts + leads;
+  return (kEven ^ evenRuns << 1) & follows;
 }
 
 // WriteNames for a sixteen-byte block, whose bit k of `givenNames` tells
@@ -477,14 +479,12 @@ QUOLVEX_TARGET_SSSE3 inline char* ConvertWideBlock(const std::uint8_t* s, char* 
                                                    BlockState& state) {
   const __m128i v = Bytes16(s);
   const __m128i next = Bytes16(s + 1);
-  const unsigned leads = LeadBytes16(v);
-  const unsigned low = SecondBytesOf(leads & 0xFF, state.next & 1);
-  const unsigned high = SecondBytesOf(leads >> 8, low >> 8);
-  const unsigned starts = ~((low & 0xFF) | (high & 0xFF) << 8) & 0xFFFF;
+  const unsigned seconds = SecondBytes16(LeadBytes16(v), state.next & 1);
+  const unsigned starts = ~seconds & 0xFFFF;
   // The pairs on the grid that start a character, of which those led by
   // 0x82 with a hiragana after it are converted.
   unsigned pairs = starts & 0x5555 & ~(state.next >> 1);
-  state.next = high >> 8;
+  state.next = seconds >> 16;
   // The placeholders, which are in about a third of the blocks on the mix:
   // too many for a branch to guess.
   const __m128i third = Bytes16(s + 3);
