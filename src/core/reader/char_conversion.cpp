@@ -99,15 +99,17 @@ constexpr std::array<std::array<std::uint16_t, 256>, 2> kSecondBytes = [] {
 
 // What a block hands to the next: in `next`, bit 0 tells whether its first
 // byte is the second byte of a character and bit 1 whether its first pair
-// belongs to a placeholder; and a placeholder whose name waits until its
-// last byte is written. `shortened` tells which of the latest block's pairs
+// belongs to a placeholder; and the latest name written, with where it
+// went. The next block writes that name again after its own bytes, which a
+// placeholder's name may run into; after a block with no placeholder the
+// place lies a block past its text, out of the next block's reach, so that
+// no test is needed. `shortened` tells which of the latest block's pairs
 // kept one byte (bit k for the pair at byte 2k).
 struct BlockState {
   unsigned next = 0;
   char* nameAt = nullptr;
-  const char* name = nullptr;
+  std::uint32_t name = 0;  // its four bytes as they lie in memory
   unsigned shortened = 0;
-  char spare[4] = {};  // where the sixteen-byte blocks write a name that is not waiting
 };
 
 // How many bits of a byte are set; no POPCNT is assumed.
@@ -135,28 +137,28 @@ unsigned LowestBit(unsigned mask) {
 #endif
 }
 
+// The four bytes of a name, in memory order, as one word.
+std::uint32_t NameWord(const char* name) {
+  std::uint32_t word = 0;
+  std::memcpy(&word, name, 4);
+  return word;
+}
+
 // Writes the names of the block at `s`, whose text was written from
-// `first`: the one that the block before left waiting for its last byte,
-// then one for each placeholder whose asterisk is a bit of `names`. A
-// placeholder that runs past the block waits in `state`.
+// `first` to `end`: the latest name again (see BlockState), then one for
+// each placeholder whose asterisk is a bit of `names`.
 template <std::size_t kSize>
-inline void WriteNames(const std::uint8_t* s, char* first, unsigned names, BlockState& state) {
-  if (state.name != nullptr) {
-    std::memcpy(state.nameAt, state.name, 4);
-    state.name = nullptr;
-  }
+inline void WriteNames(const std::uint8_t* s, char* first, char* end, unsigned names,
+                       BlockState& state) {
+  std::memcpy(state.nameAt, &state.name, 4);
+  state.nameAt = end + kSize;
   for (; names != 0; names &= names - 1) {
     const unsigned at = LowestBit(names);
     // A placeholder's asterisk is never in a shortened pair: each shortened
     // pair before it moved it one byte back.
-    char* const nameAt = first + at - ShortenedBefore(state, at);
-    const char* const name = s[at + 3] == 0x60 ? kGivenName : kSurname;
-    if (at + 4 <= kSize) {
-      std::memcpy(nameAt, name, 4);
-    } else {
-      state.name = name;
-      state.nameAt = nameAt;
-    }
+    state.nameAt = first + at - ShortenedBefore(state, at);
+    state.name = NameWord(s[at + 3] == 0x60 ? kGivenName : kSurname);
+    std::memcpy(state.nameAt, &state.name, 4);
   }
 }
 
@@ -190,12 +192,13 @@ QUOLVEX_ALWAYS_INLINE std::size_t ConvertCString(TextBuffer& dest, std::string_v
   constexpr std::size_t kRoom = 2 * kSize * 8;
   char* out = dest.Room(kRoom);
   char* last = out + kRoom - 2 * kSize;  // the last place a block may start
+  state.nameAt = out + kSize;
   const auto room = [&](char* end) {
     if (end <= last) return end;
     dest.End(end);
-    const std::ptrdiff_t back = state.name != nullptr ? end - state.nameAt : 0;
+    const std::ptrdiff_t back = end - state.nameAt;
     char* const next = dest.Room(kRoom);
-    if (state.name != nullptr) state.nameAt = next - back;
+    state.nameAt = next - back;
     last = next + kRoom - 2 * kSize;
     return next;
   };
@@ -245,6 +248,7 @@ QUOLVEX_ALWAYS_INLINE void ConvertSized(TextBuffer& dest, std::string_view sourc
   }
   char* out = dest.Room(n + 2 * kSize);
   BlockState state;
+  state.nameAt = out + kSize;
   const std::size_t whole = n >= kLookahead ? (n - kLookahead) / kSize * kSize : 0;
   for (std::size_t at = 0; at < whole; at += kSize) out = convert(s + at, out, state);
   std::uint8_t tail[3 * kSize] = {};
@@ -287,7 +291,7 @@ inline char* ConvertBlock(const std::uint8_t* s, char* out, BlockState& state) {
     out[1] = static_cast<char>(written >> 8);
     out += 2 - shorten;
   }
-  WriteNames<kBlock>(s, first, names, state);
+  WriteNames<kBlock>(s, first, out, names, state);
   return out;
 }
 
@@ -446,32 +450,24 @@ inline unsigned SecondBytes16(unsigned leads, unsigned carry) {
 }
 
 // WriteNames for a sixteen-byte block, whose bit k of `givenNames` tells
-// whether byte k + 3 is 0x60. The name left waiting and the block's first
-// name are written without a branch: with no name waiting four bytes go to
-// the spare place, and with no placeholder `at` is 16 and the four bytes
-// go just past the block's text, into the room, where the next block or
-// the end of the text overwrites them.
+// whether byte k + 3 is 0x60. The block's first name is written without a
+// branch: with no placeholder `at` is 16, and the four bytes go just past
+// the block's text, into the room, where the next block overwrites them.
 inline void WriteWideNames(const std::uint8_t* s, char* first, unsigned names, unsigned givenNames,
                            BlockState& state) {
-  const bool waiting = state.name != nullptr;
-  std::memcpy(waiting ? state.nameAt : state.spare, waiting ? state.name : kSurname, 4);
+  std::memcpy(state.nameAt, &state.name, 4);
   const unsigned at = LowestBit(names | 1u << kWide);
-  const char* const name = (givenNames >> at & 1) != 0 ? kGivenName : kSurname;
+  const std::uint32_t name = NameWord((givenNames >> at & 1) != 0 ? kGivenName : kSurname);
   char* const nameAt = first + at - ShortenedBefore(state, at);
-  std::memcpy(nameAt, name, 4);
-  state.name = at + 4 > kWide && at < kWide ? name : nullptr;
-  state.nameAt = nameAt;
+  std::memcpy(nameAt, &name, 4);
+  state.name = name;
+  state.nameAt = nameAt + (at & kWide);  // with no placeholder, a block further on
   // A second placeholder in one block is rare.
   for (names &= names - 1; names != 0; names &= names - 1) {
     const unsigned later = LowestBit(names);
-    char* const laterAt = first + later - ShortenedBefore(state, later);
-    const char* const laterName = s[later + 3] == 0x60 ? kGivenName : kSurname;
-    if (later + 4 <= kWide) {
-      std::memcpy(laterAt, laterName, 4);
-    } else {
-      state.name = laterName;
-      state.nameAt = laterAt;
-    }
+    state.nameAt = first + later - ShortenedBefore(state, later);
+    state.name = NameWord(s[later + 3] == 0x60 ? kGivenName : kSurname);
+    std::memcpy(state.nameAt, &state.name, 4);
   }
 }
 
