@@ -360,10 +360,12 @@ constexpr std::array<std::array<std::uint8_t, 16>, kKatakanaRows> kKatakanaSteps
 static_assert(0x9F + 16 * kKatakanaRows == 0xFF && kKatakanaOf[0xEF] == 0);
 
 // For every set of the block's eight pairs that keep one byte: the shuffle
-// that leaves out their second bytes, and how many bytes remain.
+// that leaves out their second bytes, how many bytes remain, and where
+// each byte but a left-out one goes (byte 16, just past the block, too).
 struct Compaction {
   std::array<std::array<std::uint8_t, 16>, 256> shuffle;
   std::array<std::uint8_t, 256> length;
+  std::array<std::array<std::uint8_t, 17>, 256> placeOf;
 };
 constexpr Compaction kCompaction = [] {
   Compaction c{};
@@ -376,6 +378,11 @@ constexpr Compaction kCompaction = [] {
     }
     c.length[shortened] = static_cast<std::uint8_t>(to);
     while (to < 16) c.shuffle[shortened][to++] = 0x80;
+    for (unsigned at = 0; at <= 16; ++at) {
+      unsigned before = 0;  // the pairs shortened that start before `at`
+      for (unsigned pair = 0; 2 * pair < at; ++pair) before += shortened >> pair & 1;
+      c.placeOf[shortened][at] = static_cast<std::uint8_t>(at - before);
+    }
   }
   return c;
 }();
@@ -458,7 +465,7 @@ inline void WriteWideNames(const std::uint8_t* s, char* first, unsigned names, u
   std::memcpy(state.nameAt, &state.name, 4);
   const unsigned at = LowestBit(names | 1u << kWide);
   const std::uint32_t name = NameWord((givenNames >> at & 1) != 0 ? kGivenName : kSurname);
-  char* const nameAt = first + at - ShortenedBefore(state, at);
+  char* const nameAt = first + kCompaction.placeOf[state.shortened][at];
   std::memcpy(nameAt, &name, 4);
   state.name = name;
   state.nameAt = nameAt + (at & kWide);  // with no placeholder, a block further on
