@@ -251,9 +251,20 @@ QUOLVEX_ALWAYS_INLINE void ConvertSized(TextBuffer& dest, std::string_view sourc
   state.nameAt = out + kSize;
   const std::size_t whole = n >= kLookahead ? (n - kLookahead) / kSize * kSize : 0;
   for (std::size_t at = 0; at < whole; at += kSize) out = convert(s + at, out, state);
-  std::uint8_t tail[3 * kSize] = {};
+  // The tail holds up to kSize + kLookahead bytes. From a text of a block
+  // or more they are copied as its last block, placed to end where the
+  // tail ends, and the block before that when the tail is longer: copies
+  // of a fixed size, where the size that varies would call memcpy.
+  static_assert(kLookahead < kSize);
+  std::uint8_t padded[4 * kSize] = {};
+  std::uint8_t* const tail = padded + kSize;
   const std::size_t left = n - whole;
-  if (left != 0) std::memcpy(tail, s + whole, left);
+  if (n >= kSize) {
+    if (left > kSize) std::memcpy(tail, s + whole, kSize);
+    std::memcpy(tail + left - kSize, s + n - kSize, kSize);
+  } else if (left != 0) {
+    std::memcpy(tail, s, left);
+  }
   for (std::size_t at = 0; at < left; at += kSize) out = convert(tail + at, out, state);
   const std::size_t padding = (left + kSize - 1) / kSize * kSize - left;
   dest.End(out - padding);
