@@ -103,8 +103,9 @@ constexpr std::array<std::array<std::uint16_t, 256>, 2> kSecondBytes = [] {
 // went. The next block writes that name again after its own bytes, which a
 // placeholder's name may run into; after a block with no placeholder the
 // place lies a block past its text, out of the next block's reach, so that
-// no test is needed. `shortened` tells which of the latest block's pairs
-// kept one byte (bit k for the pair at byte 2k).
+// no test is needed; a conversion starts with the place a block past where
+// it writes. `shortened` tells which of the latest block's pairs kept one
+// byte (bit k for the pair at byte 2k).
 struct BlockState {
   unsigned next = 0;
   char* nameAt = nullptr;
@@ -332,15 +333,18 @@ std::size_t AppendConvertedCStringPortable(TextBuffer& dest, std::string_view re
 namespace {
 
 // The same conversion sixteen bytes at a time. The byte tests are vector
-// compares; the character boundaries come from SecondBytes16; the katakana of every byte is looked
-// up with one shuffle per sixteen possible second bytes (kKatakanaSteps); a shuffle from
-// kCompaction drops the second byte of every hiragana pair; and the
-// placeholders are handled without a branch unless a block holds two.
-// On the million texts (`quolvex_bench text`, best of 5 runs interleaved
-// with the code before, on a busy machine) 54 ms, where a branch on the
-// placeholders, wrong in many of the blocks, and the katakana looked up
-// row by row with compares took 68 ms; as one pass over zero-terminated
-// texts 41 ms against 72 ms. The eight-byte blocks take 115-140 ms.
+// compares; the character boundaries come from SecondBytes16; the katakana
+// of every byte is looked up with one shuffle per sixteen possible second
+// bytes (kKatakanaSteps); a shuffle from kCompaction drops the second byte
+// of every hiragana pair; and the placeholders are handled without a
+// branch unless a block holds two.
+// On the million texts (`quolvex_bench text`, best of 6 runs interleaved
+// with the code before, on a busy machine) 40 ms, where a branch on the
+// placeholders, wrong in many of the blocks, the katakana looked up row by
+// row with compares and the character boundaries from two lookups took
+// 64 ms; as one pass over zero-terminated texts 33 ms against 60 ms. The
+// eight-byte blocks take 100 ms. Under callgrind the one pass over the
+// realistic mix takes 714 million instructions, against 884 million.
 constexpr std::size_t kWide = 16;
 
 // kKatakanaOf as shuffle tables, for bytes from 0xA0 on: the index of a
