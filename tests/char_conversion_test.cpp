@@ -386,5 +386,40 @@ TEST(CharConversion, ZeroTerminatedTextConvertsAsTheTextCutAtItsZero) {
   }
 }
 
+// Zero-terminated texts long enough that the one-pass conversion takes
+// more room while it writes, into a fresh destination whose bytes move as
+// it grows: a name waiting for its last byte across the move must still
+// land where the text went.
+TEST(CharConversion, LongZeroTerminatedTextKeepsItsNamesWhenTheRoomMoves) {
+  struct CStringImplementation {
+    const char* name;
+    std::size_t (*convert)(TextBuffer&, std::string_view);
+  };
+  std::vector<CStringImplementation> all = {{"portable", AppendConvertedCStringPortable}};
+  if (HasSsse3()) all.push_back({"SSSE3", AppendConvertedCStringSsse3});
+  std::mt19937 random(31337);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const std::size_t wanted = 200 + random() % 1800;
+    while (text.size() < wanted) {
+      // Placeholders far more often than in message text, at every offset.
+      text += random() % 3 == 0 ? Bytes({0x81, 0x96, 0x82, static_cast<int>(0x60 + random() % 2)})
+                                : RealisticText(random, 1);
+    }
+    std::vector<char> rest(text.begin(), text.end());
+    rest.push_back('\0');
+    TextBuffer expected;
+    AppendConvertedText(expected, text);
+    for (const CStringImplementation& implementation : all) {
+      TextBuffer dest;
+      const std::size_t length =
+          implementation.convert(dest, std::string_view(rest.data(), rest.size()));
+      ASSERT_EQ(length, text.size()) << implementation.name << ", text " << Hex(text);
+      ASSERT_EQ(Hex(std::string(dest.view())), Hex(std::string(expected.view())))
+          << implementation.name << ", text " << Hex(text);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quolvex::testing

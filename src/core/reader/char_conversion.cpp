@@ -99,22 +99,32 @@ constexpr std::array<std::array<std::uint16_t, 256>, 2> kSecondBytes = [] {
 
 // What a block hands to the next: in `next`, bit 0 tells whether its first
 // byte is the second byte of a character and bit 1 whether its first pair
-// belongs to a placeholder; and a placeholder whose name waits until its
-// last byte is written. `shortened` tells which of the latest block's pairs
-// kept one byte (bit k for the pair at byte 2k).
+// belongs to a placeholder; and the latest name written, with where it
+// went. The next block writes that name again after its own bytes, which a
+// placeholder's name may run into; after a block with no placeholder the
+// place lies a block past its text, out of the next block's reach, so that
+// no test is needed; a conversion starts with the place a block past where
+// it writes. `shortened` tells which of the latest block's pairs kept one
+// byte (bit k for the pair at byte 2k).
 struct BlockState {
   unsigned next = 0;
   char* nameAt = nullptr;
-  const char* name = nullptr;
+  std::uint32_t name = 0;  // its four bytes as they lie in memory
   unsigned shortened = 0;
 };
 
+// How many bits of a byte are set; no POPCNT is assumed.
+constexpr std::array<std::uint8_t, 256> kBitCount = [] {
+  std::array<std::uint8_t, 256> table{};
+  for (unsigned bits = 1; bits < 256; ++bits) {
+    table[bits] = static_cast<std::uint8_t>(table[bits >> 1] + (bits & 1));
+  }
+  return table;
+}();
+
 // Pairs shortened among the latest block's pairs that start before byte `at`.
 unsigned ShortenedBefore(const BlockState& state, unsigned at) {
-  unsigned pairs = state.shortened & ((1u << ((at + 1) / 2)) - 1);
-  unsigned count = 0;
-  for (; pairs != 0; pairs &= pairs - 1) ++count;
-  return count;
+  return kBitCount[state.shortened & ((1u << ((at + 1) / 2)) - 1)];
 }
 
 // The index of the lowest set bit of a non-zero mask.
@@ -128,28 +138,28 @@ unsigned LowestBit(unsigned mask) {
 #endif
 }
 
+// The four bytes of a name, in memory order, as one word.
+std::uint32_t NameWord(const char* name) {
+  std::uint32_t word = 0;
+  std::memcpy(&word, name, 4);
+  return word;
+}
+
 // Writes the names of the block at `s`, whose text was written from
-// `first`: the one that the block before left waiting for its last byte,
-// then one for each placeholder whose asterisk is a bit of `names`. A
-// placeholder that runs past the block waits in `state`.
+// `first` to `end`: the latest name again (see BlockState), then one for
+// each placeholder whose asterisk is a bit of `names`.
 template <std::size_t kSize>
-inline void WriteNames(const std::uint8_t* s, char* first, unsigned names, BlockState& state) {
-  if (state.name != nullptr) {
-    std::memcpy(state.nameAt, state.name, 4);
-    state.name = nullptr;
-  }
+inline void WriteNames(const std::uint8_t* s, char* first, char* end, unsigned names,
+                       BlockState& state) {
+  std::memcpy(state.nameAt, &state.name, 4);
+  state.nameAt = end + kSize;
   for (; names != 0; names &= names - 1) {
     const unsigned at = LowestBit(names);
     // A placeholder's asterisk is never in a shortened pair: each shortened
     // pair before it moved it one byte back.
-    char* const nameAt = first + at - ShortenedBefore(state, at);
-    const char* const name = s[at + 3] == 0x60 ? kGivenName : kSurname;
-    if (at + 4 <= kSize) {
-      std::memcpy(nameAt, name, 4);
-    } else {
-      state.name = name;
-      state.nameAt = nameAt;
-    }
+    state.nameAt = first + at - ShortenedBefore(state, at);
+    state.name = NameWord(s[at + 3] == 0x60 ? kGivenName : kSurname);
+    std::memcpy(state.nameAt, &state.name, 4);
   }
 }
 
@@ -176,16 +186,23 @@ QUOLVEX_ALWAYS_INLINE std::size_t ConvertCString(TextBuffer& dest, std::string_v
   const std::size_t size = rest.size();
   std::size_t at = size >= 4 && std::memcmp(s, kBracketPair, 4) == 0 ? 4 : 0;
   BlockState state;
-  // A block writes at most 2 * kSize bytes from where the text ends; a name
-  // still to be written keeps its place when the room moves.
+  // A block writes at most 2 * kSize bytes from where the text ends. Room
+  // for several blocks is taken at once, and again only once the blocks
+  // have used it up; a name still to be written keeps its place when the
+  // room moves.
+  constexpr std::size_t kRoom = 2 * kSize * 8;
+  char* out = dest.Room(kRoom);
+  char* last = out + kRoom - 2 * kSize;  // the last place a block may start
+  state.nameAt = out + kSize;
   const auto room = [&](char* end) {
+    if (end <= last) return end;
     dest.End(end);
-    const std::ptrdiff_t back = state.name != nullptr ? end - state.nameAt : 0;
-    char* const next = dest.Room(2 * kSize);
-    if (state.name != nullptr) state.nameAt = next - back;
+    const std::ptrdiff_t back = end - state.nameAt;
+    char* const next = dest.Room(kRoom);
+    state.nameAt = next - back;
+    last = next + kRoom - 2 * kSize;
     return next;
   };
-  char* out = dest.Room(2 * kSize);
   for (; at + kSize + kLookahead <= size; at += kSize) {
     const unsigned zeros = zerosOf(s + at);
     char* const first = out;
@@ -232,11 +249,23 @@ QUOLVEX_ALWAYS_INLINE void ConvertSized(TextBuffer& dest, std::string_view sourc
   }
   char* out = dest.Room(n + 2 * kSize);
   BlockState state;
+  state.nameAt = out + kSize;
   const std::size_t whole = n >= kLookahead ? (n - kLookahead) / kSize * kSize : 0;
   for (std::size_t at = 0; at < whole; at += kSize) out = convert(s + at, out, state);
-  std::uint8_t tail[3 * kSize] = {};
+  // The tail holds up to kSize + kLookahead bytes. From a text of a block
+  // or more they are copied as its last block, placed to end where the
+  // tail ends, and the block before that when the tail is longer: copies
+  // of a fixed size, where the size that varies would call memcpy.
+  static_assert(kLookahead < kSize);
+  std::uint8_t padded[4 * kSize] = {};
+  std::uint8_t* const tail = padded + kSize;
   const std::size_t left = n - whole;
-  if (left != 0) std::memcpy(tail, s + whole, left);
+  if (n >= kSize) {
+    if (left > kSize) std::memcpy(tail, s + whole, kSize);
+    std::memcpy(tail + left - kSize, s + n - kSize, kSize);
+  } else if (left != 0) {
+    std::memcpy(tail, s, left);
+  }
   for (std::size_t at = 0; at < left; at += kSize) out = convert(tail + at, out, state);
   const std::size_t padding = (left + kSize - 1) / kSize * kSize - left;
   dest.End(out - padding);
@@ -274,7 +303,7 @@ inline char* ConvertBlock(const std::uint8_t* s, char* out, BlockState& state) {
     out[1] = static_cast<char>(written >> 8);
     out += 2 - shorten;
   }
-  WriteNames<kBlock>(s, first, names, state);
+  WriteNames<kBlock>(s, first, out, names, state);
   return out;
 }
 
@@ -303,28 +332,55 @@ std::size_t AppendConvertedCStringPortable(TextBuffer& dest, std::string_view re
 #ifdef QUOLVEX_SSSE3
 namespace {
 
-// The same conversion sixteen bytes at a time: 79-89 ms on the million
-// texts that the eight-byte blocks take 125-148 ms for. The byte tests are vector
-// compares; the character boundaries come from kSecondBytes, one half at a
-// time; the katakana of every byte is looked up with one shuffle per
-// sixteen possible second bytes (rows 0xA0 to 0xF0); and a shuffle from
-// kCompaction drops the second byte of every hiragana pair.
+// The same conversion sixteen bytes at a time. The byte tests are vector
+// compares; the character boundaries come from SecondBytes16; the katakana
+// of every byte is looked up with one shuffle per sixteen possible second
+// bytes (kKatakanaSteps); a shuffle from kCompaction drops the second byte
+// of every hiragana pair; and the placeholders are handled without a
+// branch unless a block holds two.
+// On the million texts (`quolvex_bench text`, best of 6 runs interleaved
+// with the code before, on a busy machine) 40 ms, where a branch on the
+// placeholders, wrong in many of the blocks, the katakana looked up row by
+// row with compares and the character boundaries from two lookups took
+// 64 ms; as one pass over zero-terminated texts 33 ms against 60 ms. The
+// eight-byte blocks take 100 ms. Under callgrind the one pass over the
+// realistic mix takes 714 million instructions, against 884 million.
 constexpr std::size_t kWide = 16;
 
-// Row `r` of kKatakanaOf from 0xA0 on, as a shuffle table.
-constexpr std::array<std::array<std::uint8_t, 16>, 6> kKatakanaRows = [] {
-  std::array<std::array<std::uint8_t, 16>, 6> rows{};
-  for (std::size_t r = 0; r < 6; ++r) {
-    for (std::size_t low = 0; low < 16; ++low) rows[r][low] = kKatakanaOf[0xA0 + 16 * r + low];
+// kKatakanaOf as shuffle tables, for bytes from 0xA0 on: the index of a
+// byte is how far it lies past 0x9F (0 for the bytes up to 0x9F), and row
+// `r` holds the entries for the indexes from 16r to 16r + 15. A shuffle
+// reads entry `index & 15` of its table while the index is under 0x80 and
+// gives 0 from 0x80 on, so the rows are looked up with the index less 16r
+// each: the rows up to the byte's own see a low index, the rows after it a
+// negative one. Each row is stored as its difference from the row before,
+// so that the lookups, combined, give the byte's own row.
+constexpr std::size_t kKatakanaRows = 6;
+constexpr std::uint8_t KatakanaAtIndex(std::size_t index) {
+  return index == 0 || 0x9F + index > 0xFF ? 0 : kKatakanaOf[0x9F + index];
+}
+constexpr std::array<std::array<std::uint8_t, 16>, kKatakanaRows> kKatakanaSteps = [] {
+  std::array<std::array<std::uint8_t, 16>, kKatakanaRows> rows{};
+  for (std::size_t r = 0; r < kKatakanaRows; ++r) {
+    for (std::size_t low = 0; low < 16; ++low) {
+      const std::uint8_t own = KatakanaAtIndex(16 * r + low);
+      rows[r][low] =
+          r == 0 ? own : static_cast<std::uint8_t>(own ^ KatakanaAtIndex(16 * r - 16 + low));
+    }
   }
   return rows;
 }();
+// The indexes run up to 0x60 (the byte 0xFF), one past the last row: that
+// one byte reads the last row's first entry, the byte 0xEF's, which is 0.
+static_assert(0x9F + 16 * kKatakanaRows == 0xFF && kKatakanaOf[0xEF] == 0);
 
 // For every set of the block's eight pairs that keep one byte: the shuffle
-// that leaves out their second bytes, and how many bytes remain.
+// that leaves out their second bytes, how many bytes remain, and where
+// each byte but a left-out one goes (byte 16, just past the block, too).
 struct Compaction {
   std::array<std::array<std::uint8_t, 16>, 256> shuffle;
   std::array<std::uint8_t, 256> length;
+  std::array<std::array<std::uint8_t, 17>, 256> placeOf;
 };
 constexpr Compaction kCompaction = [] {
   Compaction c{};
@@ -337,6 +393,11 @@ constexpr Compaction kCompaction = [] {
     }
     c.length[shortened] = static_cast<std::uint8_t>(to);
     while (to < 16) c.shuffle[shortened][to++] = 0x80;
+    for (unsigned at = 0; at <= 16; ++at) {
+      unsigned before = 0;  // the pairs shortened that start before `at`
+      for (unsigned pair = 0; 2 * pair < at; ++pair) before += shortened >> pair & 1;
+      c.placeOf[shortened][at] = static_cast<std::uint8_t>(at - before);
+    }
   }
   return c;
 }();
@@ -364,57 +425,110 @@ QUOLVEX_TARGET_SSSE3 inline __m128i Expand(unsigned mask) {
   return _mm_cmpeq_epi8(_mm_and_si128(spread, bits), bits);
 }
 
-// Bits 0, 2, ..., 14 of `mask` as bits 0 to 7.
-inline unsigned EvenBits(unsigned mask) {
-  mask &= 0x5555;
-  mask = (mask | mask >> 1) & 0x3333;
-  mask = (mask | mask >> 2) & 0x0F0F;
-  return (mask | mask >> 4) & 0x00FF;
+// The bytes 0x80 to 0x9F and 0xE0 to 0xFF: the high bit set and bits 6
+// and 5 equal, tested in the high bit, where adding a byte to itself moves
+// bit 6 and then bit 5.
+QUOLVEX_TARGET_SSSE3 inline unsigned LeadBytes16(__m128i v) {
+  const __m128i bit6 = _mm_add_epi8(v, v);
+  const __m128i bit5 = _mm_add_epi8(bit6, bit6);
+  return Mask(_mm_andnot_si128(_mm_xor_si128(bit6, bit5), v));
+}
+
+// The katakana of each byte (see kKatakanaSteps), or 0.
+QUOLVEX_TARGET_SSSE3 inline __m128i KatakanaOf16(__m128i bytes) {
+  // The rows are read from memory in each block, and the index moves on
+  // by one constant: the compiler would otherwise keep the rows and five
+  // offsets in registers, which with the rest of the block are too few,
+  // and copy them to the stack at every call. Hiding what the pointer and
+  // the constant hold keeps it from that.
+  const std::uint8_t* rows = kKatakanaSteps[0].data();
+  __m128i step = Splat(16);
+  __asm__("" : "+r"(rows), "+x"(step));
+  __m128i index = _mm_subs_epu8(bytes, Splat(0x9F));
+  __m128i katakana = _mm_shuffle_epi8(Bytes16(rows), index);
+  for (std::size_t r = 1; r < kKatakanaRows; ++r) {
+    index = _mm_sub_epi8(index, step);
+    katakana = _mm_xor_si128(katakana, _mm_shuffle_epi8(Bytes16(rows + 16 * r), index));
+  }
+  return katakana;
+}
+
+// kSecondBytes for a whole sixteen-byte block, with bit arithmetic rather
+// than two dependent lookups: bit 16 tells whether the next block's first
+// byte is a second byte, `carry` whether this block's is. In a run of lead
+// bytes every other byte is a second byte, beginning with the one after
+// the run's first, and the byte after the run is one when the run is odd.
+// Adding the first bit of each run that starts at an odd position to the
+// runs clears those runs and leaves a carry just past their end; what
+// remains, moved on by one, flips the alternation of the even positions
+// where it lies. (Checked against kSecondBytes for every block and carry.)
+inline unsigned SecondBytes16(unsigned leads, unsigned carry) {
+  constexpr unsigned kEven = 0x55555555;
+  leads &= ~carry;  // a second byte starts no run, whatever its value
+  const unsigned follows = leads << 1 | carry;
+  const unsigned oddStarts = leads & ~kEven & ~follows;
+  const unsigned evenRuns = oddStarts + leads;
+  return (kEven ^ evenRuns << 1) & follows;
+}
+
+// WriteNames for a sixteen-byte block, whose bit k of `givenNames` tells
+// whether byte k + 3 is 0x60. The block's first name is written without a
+// branch: with no placeholder `at` is 16, and the four bytes go just past
+// the block's text, into the room, where the next block overwrites them.
+inline void WriteWideNames(const std::uint8_t* s, char* first, unsigned names, unsigned givenNames,
+                           BlockState& state) {
+  std::memcpy(state.nameAt, &state.name, 4);
+  const unsigned at = LowestBit(names | 1u << kWide);
+  const std::uint32_t name = NameWord((givenNames >> at & 1) != 0 ? kGivenName : kSurname);
+  char* const nameAt = first + kCompaction.placeOf[state.shortened][at];
+  std::memcpy(nameAt, &name, 4);
+  state.name = name;
+  state.nameAt = nameAt + (at & kWide);  // with no placeholder, a block further on
+  // A second placeholder in one block is rare.
+  for (names &= names - 1; names != 0; names &= names - 1) {
+    const unsigned later = LowestBit(names);
+    state.nameAt = first + later - ShortenedBefore(state, later);
+    state.name = NameWord(s[later + 3] == 0x60 ? kGivenName : kSurname);
+    std::memcpy(state.nameAt, &state.name, 4);
+  }
 }
 
 QUOLVEX_TARGET_SSSE3 inline char* ConvertWideBlock(const std::uint8_t* s, char* out,
                                                    BlockState& state) {
   const __m128i v = Bytes16(s);
   const __m128i next = Bytes16(s + 1);
-  const __m128i top = _mm_and_si128(v, Splat(0xE0));
-  const unsigned leads =
-      Mask(_mm_or_si128(_mm_cmpeq_epi8(top, Splat(0x80)), _mm_cmpeq_epi8(top, Splat(0xE0))));
-  const unsigned low = kSecondBytes[state.next & 1][leads & 0xFF];
-  const unsigned high = kSecondBytes[low >> 8][leads >> 8];
-  const unsigned starts = ~((low & 0xFF) | (high & 0xFF) << 8) & 0xFFFF;
-  unsigned kana = Mask(_mm_cmpeq_epi8(v, Splat(0x82))) & starts & 0x5555 & ~(state.next >> 1);
-  state.next = high >> 8;
-  // The katakana of the byte after each byte, or 0.
-  const __m128i lowNibbles = _mm_and_si128(next, Splat(0x0F));
-  const __m128i highNibbles = _mm_and_si128(_mm_srli_epi16(next, 4), Splat(0x0F));
-  __m128i katakana = _mm_setzero_si128();
-  for (std::size_t r = 0; r < kKatakanaRows.size(); ++r) {
-    const __m128i row = _mm_shuffle_epi8(Bytes16(kKatakanaRows[r].data()), lowNibbles);
-    const __m128i inRow = _mm_cmpeq_epi8(highNibbles, Splat(static_cast<std::uint8_t>(0x0A + r)));
-    katakana = _mm_or_si128(katakana, _mm_and_si128(row, inRow));
-  }
-  kana &= ~Mask(_mm_cmpeq_epi8(katakana, _mm_setzero_si128()));
+  const unsigned seconds = SecondBytes16(LeadBytes16(v), state.next & 1);
+  const unsigned starts = ~seconds & 0xFFFF;
+  // The pairs on the grid that start a character, of which those led by
+  // 0x82 with a hiragana after it are converted.
+  unsigned pairs = starts & 0x5555 & ~(state.next >> 1);
+  state.next = seconds >> 16;
+  // The placeholders, which are in about a third of the blocks on the mix:
+  // too many for a branch to guess.
+  const __m128i third = Bytes16(s + 3);
   const __m128i asterisks =
       _mm_and_si128(_mm_cmpeq_epi8(v, Splat(0x81)), _mm_cmpeq_epi8(next, Splat(0x96)));
-  const __m128i third = Bytes16(s + 3);
   const __m128i placeholders =
       _mm_and_si128(_mm_cmpeq_epi8(Bytes16(s + 2), Splat(0x82)),
                     _mm_cmpeq_epi8(_mm_max_epu8(third, Splat(0x60)), third));
-  unsigned names = Mask(_mm_and_si128(asterisks, placeholders)) & starts;
-  if (names != 0) {
-    kana &= ~(names << 2);
-    state.next |= (names >> 14 & 1) << 1;  // the character led by 0x82 is in the next block
-  }
-  // Each hiragana pair keeps its katakana in place of its first byte.
-  const __m128i kept = Expand(kana);
-  const __m128i written = _mm_or_si128(_mm_andnot_si128(kept, v), _mm_and_si128(kept, katakana));
-  const unsigned shortened = EvenBits(kana);
+  const unsigned names = Mask(_mm_and_si128(asterisks, placeholders)) & starts;
+  const unsigned givenNames = Mask(_mm_cmpeq_epi8(third, Splat(0x60)));
+  pairs &= ~(names << 2);
+  state.next |= (names >> 14 & 1) << 1;  // the character led by 0x82 is in the next block
+  // The katakana of each converted pair at its first byte, 0 elsewhere:
+  // every katakana is 0xA6 or more, so the high bit tells which pairs are
+  // converted, and the larger of it and the 0x82 it replaces is the byte.
+  const __m128i katakana = _mm_and_si128(
+      _mm_and_si128(Expand(pairs), _mm_cmpeq_epi8(v, Splat(0x82))), KatakanaOf16(next));
+  const __m128i written = _mm_max_epu8(v, katakana);
+  // The odd bytes of `katakana` are 0, so its pairs pack into one byte each.
+  const unsigned shortened = Mask(_mm_packus_epi16(katakana, _mm_setzero_si128()));
   state.shortened = shortened;
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
                    _mm_shuffle_epi8(written, Bytes16(kCompaction.shuffle[shortened].data())));
   char* const first = out;
   out += kCompaction.length[shortened];
-  WriteNames<kWide>(s, first, names, state);
+  WriteWideNames(s, first, names, givenNames, state);
   return out;
 }
 
