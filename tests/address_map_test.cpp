@@ -91,6 +91,45 @@ TEST(FixUp, ErrorStopLeavesEveryPlaceholderUnpatched) {
   EXPECT_EQ(r.script, "jump3 xxxxxxxx\n");
 }
 
+// Streamed in small chunks, a jump whose target is decoded already is
+// patched before its line is handed on, and one that is not is patched in
+// the sink by the fix-up pass. A stop leaves the script as if neither had
+// happened: what the pass would not have patched is "xxxxxxxx" again.
+TEST(FixUp, PatchingBeforeHandingOnLeavesTheSameScript) {
+  Scenario back;  // a jump back, one forward and one back again
+  back.Byte(0xfe).Str("top").Byte(0x1c).Int32(0).Byte(0x1c).Int32(20).Byte(0x1c).Int32(0);
+  back.Byte(0xfe).Str("x").Byte(0x00);
+  Scenario failed;  // the second jump's target is inside the first jump
+  failed.Byte(0x1c).Int32(0).Byte(0x1c).Int32(3).Byte(0x1c).Int32(0).Byte(0x1c).Int32(5);
+  failed.Byte(0x00);
+  Scenario damaged;  // an error stop after two jumps back
+  damaged.Byte(0x1c).Int32(0).Byte(0x1c).Int32(0).Byte(0x05);
+  Scenario full;  // the assertion stop of a full jump list
+  for (int k = 0; k <= kMaxJumps; ++k) full.Byte(0x1c).Int32(0);
+  const struct {
+    const Scenario& scenario;
+    std::string script;  // as the conversion in memory gives it
+    int status;
+  } cases[] = {
+      {back, "top\njump3 00000000\njump3 00000049\njump3 00000000\nx\nend\n", kSuccess},
+      {failed, "jump3 00000000\njump3 xxxxxxxx\njump3 xxxxxxxx\njump3 xxxxxxxx\nend\n",
+       kAssertionFailed},
+      {damaged, "jump3 xxxxxxxx\njump3 xxxxxxxx\n", kRejected},
+  };
+  for (const auto& k : cases) {
+    EXPECT_EQ(Convert(k.scenario).script, k.script);
+    for (const std::size_t chunk : {std::size_t{1}, std::size_t{20}}) {
+      StringSink sink;
+      const ConversionEnd end = ConvertScenario(k.scenario.bytes(), "scene.txt", sink, chunk);
+      EXPECT_EQ(end.status, k.status) << k.script;
+      EXPECT_EQ(sink.script(), k.script) << "chunk " << chunk;
+    }
+  }
+  StringSink sink;
+  EXPECT_EQ(ConvertScenario(full.bytes(), "scene.txt", sink, 1).status, kAssertionFailed);
+  EXPECT_EQ(sink.script().find("0000"), std::string::npos) << "a placeholder stayed patched";
+}
+
 TEST(FixUp, CommittedJumpsAreCountedAgainstTheCapacity) {
   Scenario full;
   for (int k = 0; k < kMaxJumps; ++k) full.Byte(0x1c).Int32(0);

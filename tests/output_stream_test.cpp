@@ -112,10 +112,10 @@ TEST_F(Streaming, TheFileGetsTheBytesOfTheConversionInMemory) {
       // Dropped long lines are taken back from the file.
       EXPECT_GT(sink.truncations, 0) << "chunk " << chunk;
       if (s == &streamed) {
-        // Of the 42 jumps, in chunks of one byte all are patched in the
-        // file; in larger chunks the last one is patched in memory.
-        EXPECT_GT(sink.overwrites, 0) << "chunk " << chunk;
-        EXPECT_EQ(sink.overwrites<42, chunk> 1) << "chunk " << chunk;
+        // Of the 42 jumps only the first goes forward, beyond the text
+        // handed on with it; the others' targets are decoded before their
+        // lines are handed on, which are patched first.
+        EXPECT_EQ(sink.overwrites, 1) << "chunk " << chunk;
       }
     }
   }

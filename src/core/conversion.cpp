@@ -42,6 +42,7 @@ void Conversion::ReserveOutput() {
 void FlushCommitted(Conversion& c) {
   if (c.sink == nullptr || c.pending.committed() == 0) return;
   const std::string_view text = c.committed();
+  if (c.patchKnownJumps) c.addresses.PatchKnownJumps(c.output, c.sinkBytes, text.size());
   c.sink->Write(text);
   c.sinkBytes += text.size();
   // What follows the committed text moves to the front: the pending line,
@@ -50,6 +51,11 @@ void FlushCommitted(Conversion& c) {
   std::memmove(&c.output[0], &c.output[text.size()], rest);
   c.output.Truncate(rest);
   c.pending.MarkCommitted(0);
+}
+
+void UnpatchAfterStop(Conversion& c) {
+  c.patchKnownJumps = false;
+  if (c.sink != nullptr) c.addresses.UnpatchEarlyJumps(0, *c.sink);
 }
 
 void CommitLine(Conversion& c) {
@@ -94,6 +100,9 @@ void KeepPendingLineShort(Conversion& c) {
   // apply to it any more, and the filters read no further than its head:
   // the bytes past the head are needed again only if the line is dropped,
   // and then the sink takes them back.
+  if (c.lineInSink == 0 && c.patchKnownJumps) {
+    c.addresses.PatchKnownJumps(c.output, c.sinkBytes, lineStart);
+  }
   const std::string_view fresh =
       c.lineInSink == 0 ? c.output.view() : c.output.view().substr(kLineHeadKept);
   c.sink->Write(fresh);

@@ -49,7 +49,11 @@ struct Conversion {
   std::uint64_t lineInSink = 0;
   AddressMap addresses{image.size()};
   bool pendingHasJump = false;  // the latest jump fix-up belongs to the pending line
-  bool ended = false;           // the end instruction has been decoded
+  // While decoding goes on, text handed to the sink has the placeholders of
+  // jumps whose targets are decoded already patched first, sparing the
+  // sink a patch each; a stop turns them back (UnpatchAfterStop).
+  bool patchKnownJumps = true;
+  bool ended = false;  // the end instruction has been decoded
   std::uint8_t opcode = 0;
   std::uint8_t subOpcode = 0;
   std::int32_t instructionStart = 0;  // start offset of the instruction being decoded
@@ -81,5 +85,8 @@ void DropPendingLine(Conversion& c);
 void KeepPendingLineShort(Conversion& c);
 // Hands the committed output still in memory to the sink, if any.
 void FlushCommitted(Conversion& c);
+// After a stop while decoding, which the fix-up pass never follows: turns
+// the placeholders patched early back into "xxxxxxxx".
+void UnpatchAfterStop(Conversion& c);
 
 }  // namespace quolvex

@@ -74,15 +74,20 @@ ConversionEnd Run(Conversion& c, std::string_view inputName, ScriptSink& sink) {
   ConversionEnd end;
   try {
     Decode(c);
+    c.patchKnownJumps = false;
     c.addresses.PatchJumps(c.output, c.sinkBytes, c.sink);
   } catch (const ErrorStop& stop) {
+    UnpatchAfterStop(c);
     end.status = kRejected;
     end.stderrText = ErrorReport(inputName, c.instructionStart, stop.reason);
     end.errorLine = true;
   } catch (const AssertionStop& stop) {
+    // The fix-up pass turns back what it must itself.
+    if (!stop.inFixUp) UnpatchAfterStop(c);
     end.status = kAssertionFailed;
     end.stderrText = AssertionReport(inputName, c.instructionStart, stop);
   } catch (const std::bad_alloc&) {
+    UnpatchAfterStop(c);
     return OutOfMemory(inputName, c.instructionStart);
   }
   // A stop loses the pending line of the instruction it stopped.

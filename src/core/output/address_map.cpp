@@ -1,6 +1,7 @@
 #include "core/output/address_map.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "core/stops.h"
@@ -72,18 +73,61 @@ std::vector<AddressEntry> AddressMap::entries() const {
   return all;
 }
 
-void AddressMap::PatchJumps(TextBuffer& unwritten, std::uint64_t unwrittenStart,
-                            ScriptSink* sink) const {
-  constexpr std::size_t kDigits = 8;
-  for (const JumpFixup& jump : jumps_) {
+namespace {
+
+constexpr std::size_t kDigits = 8;
+
+// The eight digits of a patched placeholder.
+void PlaceholderDigits(std::uint32_t offset, char (&digits)[kDigits]) {
+  for (std::size_t digit = kDigits; digit-- > 0;) {
+    digits[digit] = static_cast<char>('0' + offset % 10);
+    offset /= 10;
+  }
+}
+
+}  // namespace
+
+void AddressMap::PatchKnownJumps(TextBuffer& text, std::uint64_t textStart, std::size_t textSize) {
+  for (; firstUnseenJump_ < jumps_.size(); ++firstUnseenJump_) {
+    JumpFixup& jump = jumps_[firstUnseenJump_];
+    // A committed placeholder follows its line's text, so never starts the
+    // output: 0 is the pending line's jump, looked at once it is committed.
+    if (jump.placeholderOffset == 0 || jump.placeholderOffset + kDigits > textStart + textSize) {
+      break;
+    }
+    if (jump.placeholderOffset < textStart) continue;  // handed on with a long line already
     std::uint32_t offset = 0;
-    QUOLVEX_ASSERT_FIXUP(Find(jump.target, offset), "j < adrCnt", jump.target);
+    if (!Find(jump.target, offset) || offset > kMaxPatchedOffset) continue;
+    char digits[kDigits];
+    PlaceholderDigits(offset, digits);
+    std::memcpy(&text[static_cast<std::size_t>(jump.placeholderOffset - textStart)], digits,
+                kDigits);
+    jump.patchedEarly = true;
+  }
+}
+
+void AddressMap::UnpatchEarlyJumps(std::size_t first, ScriptSink& sink) {
+  for (std::size_t k = first; k < jumps_.size(); ++k) {
+    if (jumps_[k].patchedEarly) {
+      sink.Overwrite(jumps_[k].placeholderOffset, kJumpPlaceholder.substr(0, kDigits));
+    }
+  }
+}
+
+void AddressMap::PatchJumps(TextBuffer& unwritten, std::uint64_t unwrittenStart, ScriptSink* sink) {
+  for (std::size_t k = 0; k < jumps_.size(); ++k) {
+    const JumpFixup& jump = jumps_[k];
+    if (jump.patchedEarly) continue;  // its lookup succeeded, and would again
+    std::uint32_t offset = 0;
+    const bool found = Find(jump.target, offset);
+    // The run stops here, and the jumps after this one keep their "xxxxxxxx".
+    if ((!found || offset > kMaxPatchedOffset) && sink != nullptr) {
+      UnpatchEarlyJumps(k + 1, *sink);
+    }
+    QUOLVEX_ASSERT_FIXUP(found, "j < adrCnt", jump.target);
     QUOLVEX_ASSERT_FIXUP(offset <= kMaxPatchedOffset, "dstAdr <= 99999999", jump.target);
     char digits[kDigits];
-    for (std::size_t digit = kDigits; digit-- > 0;) {
-      digits[digit] = static_cast<char>('0' + offset % 10);
-      offset /= 10;
-    }
+    PlaceholderDigits(offset, digits);
     // Chunks end only between committed lines, but a placeholder that
     // straddled one would be patched on both sides all the same.
     std::size_t inSink = 0;
@@ -92,8 +136,8 @@ void AddressMap::PatchJumps(TextBuffer& unwritten, std::uint64_t unwrittenStart,
           std::min<std::uint64_t>(kDigits, unwrittenStart - jump.placeholderOffset));
       sink->Overwrite(jump.placeholderOffset, std::string_view(digits, inSink));
     }
-    for (std::size_t k = inSink; k < kDigits; ++k) {
-      unwritten[static_cast<std::size_t>(jump.placeholderOffset + k - unwrittenStart)] = digits[k];
+    for (std::size_t d = inSink; d < kDigits; ++d) {
+      unwritten[static_cast<std::size_t>(jump.placeholderOffset + d - unwrittenStart)] = digits[d];
     }
   }
 }

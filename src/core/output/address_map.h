@@ -32,6 +32,7 @@ struct AddressEntry {
 struct JumpFixup {
   std::int32_t target;              // target start offset in the image
   std::uint64_t placeholderOffset;  // output offset of the first 'x'; 0 until committed
+  bool patchedEarly = false;        // patched before its text was handed on
 };
 
 // The address map is stored compactly: entries are grouped in blocks that
@@ -76,12 +77,22 @@ class AddressMap {
   }
   void DropLatestJump() { jumps_.pop_back(); }
 
-  // Overwrites every placeholder with its target's output offset, in commit
-  // order: in `unwritten`, the output from offset `unwrittenStart` on that
+  // Patches, in `text` (the output from offset `textStart` on, about to be
+  // handed on), the placeholders of the jumps committed since the last
+  // call whose targets have been decoded already: their lines then need no
+  // patch in the sink. A target decoded is never decoded again, so the
+  // digits are those the fix-up pass would write.
+  void PatchKnownJumps(TextBuffer& text, std::uint64_t textStart, std::size_t textSize);
+  // Turns the placeholders patched early from jump `first` on back into
+  // "xxxxxxxx" through `sink`: what a stop leaves unpatched.
+  void UnpatchEarlyJumps(std::size_t first, ScriptSink& sink);
+
+  // Overwrites every placeholder not patched early with its target's output
+  // offset, in commit order: in `unwritten`, the output from offset `unwrittenStart` on that
   // has not gone to `sink` yet, or else through `sink` (null when all of
   // the output is unwritten). A target it cannot patch stops the run with
   // an assertion that names it.
-  void PatchJumps(TextBuffer& unwritten, std::uint64_t unwrittenStart, ScriptSink* sink) const;
+  void PatchJumps(TextBuffer& unwritten, std::uint64_t unwrittenStart, ScriptSink* sink);
 
   std::int32_t instructionCount() const { return static_cast<std::int32_t>(deltas_.size()); }
   std::int32_t jumpCount() const { return static_cast<std::int32_t>(jumps_.size()); }
@@ -123,6 +134,7 @@ class AddressMap {
   std::uint32_t blockOutputOffset_ = 0;
   std::size_t blockRoom_ = 0;
   std::vector<JumpFixup> jumps_;
+  std::size_t firstUnseenJump_ = 0;  // PatchKnownJumps has looked at the jumps before it
 };
 
 }  // namespace quolvex
