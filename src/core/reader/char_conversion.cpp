@@ -177,11 +177,13 @@ constexpr char kBracketPair[] = "\x81\x79\x81\x7A";
 // from a zero-padded copy of what is left. The 0x00 needs no test of its
 // own: no hiragana pair or placeholder includes it, and the bytes after it
 // change nothing before it, so the block that holds it is converted whole
-// and the output cut where the 0x00 went. Returns the text's length, or
+// and the output cut where the 0x00 went, `placeOf(state, zero)` past the
+// start of that block's output. Returns the text's length, or
 // kNoTerminator when `rest` holds no 0x00.
-template <std::size_t kSize, class ConvertOne, class FindZeros>
+template <std::size_t kSize, class ConvertOne, class FindZeros, class PlaceOf>
 QUOLVEX_ALWAYS_INLINE std::size_t ConvertCString(TextBuffer& dest, std::string_view rest,
-                                                 ConvertOne convert, FindZeros zerosOf) {
+                                                 ConvertOne convert, FindZeros zerosOf,
+                                                 PlaceOf placeOf) {
   const auto* s = reinterpret_cast<const std::uint8_t*>(rest.data());
   const std::size_t size = rest.size();
   std::size_t at = size >= 4 && std::memcmp(s, kBracketPair, 4) == 0 ? 4 : 0;
@@ -203,17 +205,21 @@ QUOLVEX_ALWAYS_INLINE std::size_t ConvertCString(TextBuffer& dest, std::string_v
     last = next + kRoom - 2 * kSize;
     return next;
   };
-  for (; at + kSize + kLookahead <= size; at += kSize) {
-    const unsigned zeros = zerosOf(s + at);
+  // The blocks that lie inside `rest` with their lookahead, counted down.
+  const std::uint8_t* block = s + at;
+  for (std::size_t whole = size - at >= kSize + kLookahead ? (size - at - kLookahead) / kSize : 0;
+       whole != 0; --whole, block += kSize) {
+    const unsigned zeros = zerosOf(block);
     char* const first = out;
-    out = convert(s + at, out, state);
+    out = convert(block, out, state);
     if (zeros != 0) {
       const unsigned zero = LowestBit(zeros);
-      dest.End(first + zero - ShortenedBefore(state, zero));
-      return at + zero;
+      dest.End(first + placeOf(state, zero));
+      return static_cast<std::size_t>(block - s) + zero;
     }
     out = room(out);
   }
+  at = static_cast<std::size_t>(block - s);
   if (at == size || std::memchr(s + at, 0, size - at) == nullptr) {
     dest.End(out);
     return kNoTerminator;
@@ -226,7 +232,7 @@ QUOLVEX_ALWAYS_INLINE std::size_t ConvertCString(TextBuffer& dest, std::string_v
     out = convert(tail + k, out, state);
     if (zeros != 0) {
       const unsigned zero = LowestBit(zeros);
-      dest.End(first + zero - ShortenedBefore(state, zero));
+      dest.End(first + placeOf(state, zero));
       return at + k + zero;
     }
     out = room(out);
@@ -324,9 +330,9 @@ void AppendConvertedTextPortable(TextBuffer& dest, std::string_view source) {
 }
 
 std::size_t AppendConvertedCStringPortable(TextBuffer& dest, std::string_view rest) {
-  return ConvertCString<kBlock>(dest, rest, ConvertBlock, [](const std::uint8_t* p) {
-    return BitPerByte(Equal(Load(p), 0));
-  });
+  return ConvertCString<kBlock>(
+      dest, rest, ConvertBlock, [](const std::uint8_t* p) { return BitPerByte(Equal(Load(p), 0)); },
+      [](const BlockState& state, unsigned at) { return at - ShortenedBefore(state, at); });
 }
 
 #ifdef QUOLVEX_SSSE3
@@ -344,7 +350,10 @@ namespace {
 // row with compares and the character boundaries from two lookups took
 // 64 ms; as one pass over zero-terminated texts 33 ms against 60 ms. The
 // eight-byte blocks take 100 ms. Under callgrind the one pass over the
-// realistic mix takes 714 million instructions, against 884 million.
+// realistic mix takes 691 million instructions, against 884 million; 714
+// million before its loop counted the blocks down and the cut came from
+// kCompaction.placeOf (quolvex_bench text then, best of 4 runs each,
+// interleaved on a busy machine: one pass 48.7 -> 41.8 ms).
 constexpr std::size_t kWide = 16;
 
 // kKatakanaOf as shuffle tables, for bytes from 0xA0 on: the index of a
@@ -571,7 +580,10 @@ AppendConvertedCStringSsse3(TextBuffer& dest, std::string_view rest) {
       [](const std::uint8_t* p, char* out, BlockState& state)
           QUOLVEX_TARGET_SSSE3 { return ConvertWideBlock(p, out, state); },
       [](const std::uint8_t* p)
-          QUOLVEX_TARGET_SSSE3 { return Mask(_mm_cmpeq_epi8(Bytes16(p), _mm_setzero_si128())); });
+          QUOLVEX_TARGET_SSSE3 { return Mask(_mm_cmpeq_epi8(Bytes16(p), _mm_setzero_si128())); },
+      [](const BlockState& state, unsigned at) {
+        return static_cast<unsigned>(kCompaction.placeOf[state.shortened][at]);
+      });
 }
 
 // Called by a static initializer too, which may run before the compiler's
