@@ -58,8 +58,7 @@ void UnpatchAfterStop(Conversion& c) {
   if (c.sink != nullptr) c.addresses.UnpatchEarlyJumps(0, *c.sink);
 }
 
-void CommitLine(Conversion& c) {
-  c.pending.Commit();
+void FinishCommittedLine(Conversion& c) {
   if (c.lineInSink != 0) {
     // The line is in the sink up to its kept head; the rest follows it.
     const std::string_view rest = c.output.view().substr(kLineHeadKept);

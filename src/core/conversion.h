@@ -73,8 +73,19 @@ void Append(Conversion& c, std::string_view format, const Args&... args) {
   c.pending.Append(format, {PendingLine::Arg(args)...});
 }
 
-// Commits the pending line to the output script, completing its jump fix-up.
-void CommitLine(Conversion& c);
+// The rest of CommitLine, for a line that has a jump, a line partly in the
+// sink already, or a line that fills the chunk.
+void FinishCommittedLine(Conversion& c);
+
+// Commits the pending line to the output script, completing its jump
+// fix-up. The common line needs nothing more than the mark moved, inline.
+inline void CommitLine(Conversion& c) {
+  c.pending.Commit();
+  if (c.lineInSink != 0 || c.pendingHasJump ||
+      (c.sink != nullptr && c.output.size() >= c.chunkBytes)) {
+    FinishCommittedLine(c);
+  }
+}
 // Discards the pending line together with its jump fix-up.
 void DiscardLine(Conversion& c);
 // Drops the pending line, as a stop does.
