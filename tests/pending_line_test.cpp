@@ -27,17 +27,7 @@ TEST(PendingLine, FormatsNumbersTextsAndPercent) {
 // appended writes: runs of every length around the chunk, the percent sign,
 // directives first, last and side by side, behind a line already begun.
 TEST(PendingLine, SplitFormatWritesAsTheParsedOne) {
-  static constexpr Format kSplit[] = {
-      "",
-      "$\n",
-      "%d",
-      "%d%d %s%%",
-      "%%= v %d n %d\n",
-      "fifteen bytes..%dsixteen bytes...%dseventeen bytes..%d",
-      "pdt_copy %d %d %d %d %d %d %d %d 0\n",
-      "thirty-two bytes of text, no arg\n",
-  };
-  static constexpr const char* kParsed[] = {
+  static constexpr const char* kFormats[] = {
       "",
       "$\n",
       "%d",
@@ -48,16 +38,16 @@ TEST(PendingLine, SplitFormatWritesAsTheParsedOne) {
       "thirty-two bytes of text, no arg\n",
   };
   const PendingLine::Arg args[] = {-7, 2147483647, "t\xff", 40, 5, 6, 7, 8};
-  for (std::size_t k = 0; k < sizeof kSplit / sizeof kSplit[0]; ++k) {
+  for (const char* format : kFormats) {
     TextBuffer split;
     TextBuffer parsed;
     PendingLine splitLine(split);
     PendingLine parsedLine(parsed);
     splitLine.Append("head ", {});
     parsedLine.Append("head ", {});
-    splitLine.AppendSplit(kSplit[k], args, args + 8);
-    parsedLine.Append(kParsed[k], args, args + 8);
-    EXPECT_EQ(splitLine.text(), parsedLine.text()) << kParsed[k];
+    splitLine.AppendSplit(Format(format), args, args + 8);
+    parsedLine.Append(format, args, args + 8);
+    EXPECT_EQ(splitLine.text(), parsedLine.text()) << format;
   }
 }
 
