@@ -89,6 +89,38 @@ TEST(ImageWindow, ConvertsAsTheWholeImageDoes) {
   }
 }
 
+// Counts the reads, and fails the run once there are too many.
+class CountingSource final : public ScenarioSource {
+ public:
+  CountingSource(std::string_view bytes, int mostReads) : bytes_(bytes), mostReads_(mostReads) {}
+  std::int64_t Size() const override { return bytes_.Size(); }
+  std::size_t Read(std::uint8_t* into, std::size_t count) override {
+    if (++reads_ > mostReads_) throw std::runtime_error("too many reads");
+    return bytes_.Read(into, count);
+  }
+  int reads() const { return reads_; }
+
+ private:
+  MemorySource bytes_;
+  int mostReads_;
+  int reads_ = 0;
+};
+
+// The window grows geometrically for a text longer than it, wherever the
+// text lies: a text read a byte more at a time would be converted again
+// for every byte.
+TEST(ImageWindow, ALongTextTakesFewReads) {
+  for (const std::size_t filler : {std::size_t{0}, std::size_t{300000}, std::size_t{5000000}}) {
+    Scenario s;
+    for (std::size_t k = 0; k < filler; ++k) s.Byte(0x01);
+    s.Byte(0xfe).Str(LongText(3000000)).Byte(0x00);
+    CountingSource source(s.bytes(), 200);
+    const Streamed streamed = ConvertStreamed(source, kInputWindowBytes);
+    EXPECT_EQ(streamed.end.status, kSuccess) << filler;
+    EXPECT_LT(source.reads(), 50) << filler;
+  }
+}
+
 // Claims more bytes than it has, like a file that lost some after it was
 // measured: the scenario ends where the bytes do.
 class ShortSource final : public ScenarioSource {

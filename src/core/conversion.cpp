@@ -7,12 +7,28 @@
 #include <new>
 
 namespace quolvex {
+namespace {
+
+constexpr std::size_t kFirstChunkBytes = std::size_t{64} << 10;
+
+// See Conversion::chunkNow. On a 160 KB scenario chunks of 1 MiB from the
+// start touched 70 more pages of output and input window than 64 KiB ones
+// (146 page faults against 76), while 64 KiB ones throughout made the
+// 64 MiB mix 12% slower: a write and a patch in the file more for every
+// sixteen.
+void GrowChunk(Conversion& c) {
+  c.chunkNow = static_cast<std::size_t>(std::clamp<std::uint64_t>(
+      c.sinkBytes / 4, std::min(kFirstChunkBytes, c.chunkBytes), c.chunkBytes));
+}
+
+}  // namespace
 
 Conversion::Conversion(std::string_view bytes, ScriptSink* s, std::size_t chunk)
     : image(bytes),
       pending(output),
       sink(s != nullptr && s->Rewritable() ? s : nullptr),
       chunkBytes(std::max<std::size_t>(chunk, 1)) {
+  GrowChunk(*this);
   ReserveOutput();
 }
 
@@ -22,6 +38,7 @@ Conversion::Conversion(ScenarioSource& source, std::size_t windowBytes, ScriptSi
       pending(output),
       sink(s != nullptr && s->Rewritable() ? s : nullptr),
       chunkBytes(std::max<std::size_t>(chunk, 1)) {
+  GrowChunk(*this);
   ReserveOutput();
 }
 
@@ -51,6 +68,7 @@ void FlushCommitted(Conversion& c) {
   std::memmove(&c.output[0], &c.output[text.size()], rest);
   c.output.Truncate(rest);
   c.pending.MarkCommitted(0);
+  GrowChunk(c);
 }
 
 void UnpatchAfterStop(Conversion& c) {
@@ -72,7 +90,7 @@ void FinishCommittedLine(Conversion& c) {
     c.addresses.CompleteLatestJump(c.committedEnd() - kJumpPlaceholder.size());
   }
   c.pendingHasJump = false;
-  if (c.sink != nullptr && c.output.size() >= c.chunkBytes) FlushCommitted(c);
+  if (c.sink != nullptr && c.output.size() >= c.chunkNow) FlushCommitted(c);
 }
 
 void DropPendingLine(Conversion& c) {
@@ -94,7 +112,7 @@ void KeepPendingLineShort(Conversion& c) {
   if (c.sink == nullptr) return;
   const std::size_t lineStart = c.pending.committed();
   const std::size_t lineSize = c.output.size() - lineStart;
-  if (lineSize < c.chunkBytes || lineSize <= kLineHeadKept) return;
+  if (lineSize < c.chunkNow || lineSize <= kLineHeadKept) return;
   // Once a line is longer than every rewrite's signature, no rewrite can
   // apply to it any more, and the filters read no further than its head:
   // the bytes past the head are needed again only if the line is dropped,
@@ -110,6 +128,7 @@ void KeepPendingLineShort(Conversion& c) {
   std::memmove(&c.output[0], &c.output[lineStart], kLineHeadKept);
   c.output.Truncate(kLineHeadKept);
   c.pending.MarkCommitted(0);
+  GrowChunk(c);
 }
 
 }  // namespace quolvex

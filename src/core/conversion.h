@@ -20,8 +20,8 @@ namespace quolvex {
 constexpr std::size_t kLineHeadKept = 256;
 
 struct Conversion {
-  // With a rewritable `sink`, committed text goes to it whenever
-  // `chunkBytes` of it have gathered. Without one, or with a sink that
+  // With a rewritable `sink`, committed text goes to it in chunks of at
+  // most `chunkBytes` (see chunkNow). Without one, or with a sink that
   // cannot be rewritten, the whole output stays in `output`.
   explicit Conversion(std::string_view bytes, ScriptSink* sink = nullptr,
                       std::size_t chunkBytes = std::size_t{1} << 20);
@@ -42,6 +42,10 @@ struct Conversion {
   PendingLine pending;  // the end of `output` that is not committed yet
   ScriptSink* sink;     // null, or rewritable: see the constructor
   std::size_t chunkBytes;
+  // The chunk being gathered: a quarter of what the sink has been given,
+  // at least 64 KiB and at most chunkBytes. A small scenario's output then
+  // touches few pages, and a large one's goes in few writes.
+  std::size_t chunkNow;
   std::uint64_t sinkBytes = 0;  // bytes given to the sink
   // Of those, the pending line's first bytes: a line longer than a chunk
   // goes to the sink as it grows, its first kLineHeadKept bytes also staying
@@ -82,7 +86,7 @@ void FinishCommittedLine(Conversion& c);
 inline void CommitLine(Conversion& c) {
   c.pending.Commit();
   if (c.lineInSink != 0 || c.pendingHasJump ||
-      (c.sink != nullptr && c.output.size() >= c.chunkBytes)) {
+      (c.sink != nullptr && c.output.size() >= c.chunkNow)) {
     FinishCommittedLine(c);
   }
 }
@@ -90,7 +94,7 @@ inline void CommitLine(Conversion& c) {
 void DiscardLine(Conversion& c);
 // Drops the pending line, as a stop does.
 void DropPendingLine(Conversion& c);
-// Hands a pending line longer than a chunk to the sink, keeping its head:
+// Hands a pending line longer than the chunk to the sink, keeping its head:
 // for the one line that can grow far beyond the bytes it comes from, an
 // image list that repeats a long name.
 void KeepPendingLineShort(Conversion& c);

@@ -12,6 +12,7 @@ namespace quolvex {
 namespace {
 
 constexpr std::size_t kLeastWindowBytes = 64;
+constexpr std::int64_t kFirstFillBytes = std::int64_t{64} << 10;
 
 }  // namespace
 
@@ -69,18 +70,23 @@ bool Image::Fill(std::int64_t needEnd) {
     }
   }
   start_ = keep;
-  // A window that cannot hold what is needed grows: to twice its size, or
-  // to the rest of the image if that is less.
+  // A quarter of what has been read, or what the window holds already.
+  const auto capacity = static_cast<std::int64_t>(capacity_);
+  std::int64_t fill = std::max(
+      end_ - start_, std::clamp(start_ / 4, std::min(kFirstFillBytes, capacity), capacity));
+  // A fill that cannot hold what is needed grows: to twice its size, or
+  // to the rest of the image if that is less; and the window with it.
   const std::int64_t needed = needEnd - start_;
-  if (needed > static_cast<std::int64_t>(capacity_)) {
-    const std::int64_t grown =
-        std::max(needed, std::min(2 * static_cast<std::int64_t>(capacity_), size_ - start_));
-    void* larger = std::realloc(window_, static_cast<std::size_t>(grown));
-    if (larger == nullptr) throw std::bad_alloc();
-    window_ = static_cast<std::uint8_t*>(larger);
-    capacity_ = static_cast<std::size_t>(grown);
+  if (needed > fill) {
+    fill = std::max(needed, std::min(2 * fill, size_ - start_));
+    if (fill > capacity) {
+      void* larger = std::realloc(window_, static_cast<std::size_t>(fill));
+      if (larger == nullptr) throw std::bad_alloc();
+      window_ = static_cast<std::uint8_t*>(larger);
+      capacity_ = static_cast<std::size_t>(fill);
+    }
   }
-  const std::int64_t fillEnd = std::min(start_ + static_cast<std::int64_t>(capacity_), size_);
+  const std::int64_t fillEnd = std::min(start_ + fill, size_);
   while (end_ < fillEnd) {
     const std::size_t got =
         source_->Read(window_ + (end_ - start_), static_cast<std::size_t>(fillEnd - end_));

@@ -27,7 +27,9 @@ class Image {
   explicit Image(std::string_view bytes);
   // The scenario that `source` gives, through a window of `windowBytes`
   // (at least 64, so that the header is in the first one). A window grows
-  // when one text needs more.
+  // when one text needs more. Until a quarter of the image read exceeds
+  // 64 KiB, a refill fills less of the window: a quarter of what has been
+  // read, so that a small scenario touches few pages of it.
   Image(ScenarioSource& source, std::size_t windowBytes);
   Image(const Image&) = delete;
   Image& operator=(const Image&) = delete;
