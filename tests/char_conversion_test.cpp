@@ -279,6 +279,14 @@ std::string RealisticText(std::mt19937& random, std::size_t characters) {
   return text;
 }
 
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+// The program asks CPUID itself; the compiler's check must agree.
+TEST(CharConversion, TheProcessorCheckAgreesWithTheCompilers) {
+  __builtin_cpu_init();
+  EXPECT_EQ(HasSsse3(), static_cast<bool>(__builtin_cpu_supports("ssse3")));
+}
+#endif
+
 // The SSSE3 conversion against the portable one, which the reference above
 // checks: two million random and realistic texts, each in memory of its own
 // exact size so that the sanitizers see any read past it, converted in

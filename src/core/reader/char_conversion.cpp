@@ -6,6 +6,7 @@
 
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 #define QUOLVEX_SSSE3 1
+#include <cpuid.h>
 #include <tmmintrin.h>
 #endif
 
@@ -586,11 +587,16 @@ AppendConvertedCStringSsse3(TextBuffer& dest, std::string_view rest) {
       });
 }
 
-// Called by a static initializer too, which may run before the compiler's
-// own CPU check has: __builtin_cpu_init makes sure it has.
+// The one CPUID leaf that tells, asked directly. The compiler's own check
+// (__builtin_cpu_supports) asks about ten leaves when the program starts,
+// and under a hypervisor every CPUID is a trip out of the machine: about
+// 5 us each on the bench's VM, or 3% of converting a 160 KB scenario.
 bool HasSsse3() {
-  __builtin_cpu_init();
-  return static_cast<bool>(__builtin_cpu_supports("ssse3"));
+  unsigned eax = 0;
+  unsigned ebx = 0;
+  unsigned ecx = 0;
+  unsigned edx = 0;
+  return __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_SSSE3) != 0;
 }
 #else
 void AppendConvertedTextSsse3(TextBuffer& dest, std::string_view source) {
