@@ -106,9 +106,10 @@ class CountingSource final : public ScenarioSource {
   int reads_ = 0;
 };
 
-// The window grows geometrically for a text longer than it, wherever the
-// text lies: a text read a byte more at a time would be converted again
-// for every byte.
+// Refills read more as the run goes on, and the window grows geometrically
+// for a text longer than it, wherever the text lies: a text read a byte
+// more at a time would be converted again for every byte. The output, in
+// chunks that grow too, is the same.
 TEST(ImageWindow, ALongTextTakesFewReads) {
   for (const std::size_t filler : {std::size_t{0}, std::size_t{300000}, std::size_t{5000000}}) {
     Scenario s;
@@ -116,6 +117,7 @@ TEST(ImageWindow, ALongTextTakesFewReads) {
     s.Byte(0xfe).Str(LongText(3000000)).Byte(0x00);
     CountingSource source(s.bytes(), 200);
     const Streamed streamed = ConvertStreamed(source, kInputWindowBytes);
+    ExpectSameAsInMemory(s.bytes(), streamed, "after " + std::to_string(filler) + " bytes");
     EXPECT_EQ(streamed.end.status, kSuccess) << filler;
     EXPECT_LT(source.reads(), 50) << filler;
   }
