@@ -254,8 +254,8 @@ TEST(AddressMap, TenMillionInstructionsFitAndOneMoreIsAnAssertion) {
 
 // The plain form of the map, a sorted list of entries searched by binary
 // search, is the reference: random runs of offsets whose steps range from
-// nothing to far beyond 16 bits, and output offsets beyond 32 bits, which
-// saturate.
+// nothing to far beyond 16 bits, 8 bits on either side included, and
+// output offsets beyond 32 bits, which saturate.
 TEST(AddressMap, AgreesWithASortedListOfEntries) {
   std::mt19937 random(2024);
   for (int round = 0; round < 40; ++round) {
@@ -265,6 +265,8 @@ TEST(AddressMap, AgreesWithASortedListOfEntries) {
           return 65535 + random() % 3;
         case 1:
           return 65536 + random() % 300000;
+        case 2:
+          return 254 + random() % 4;
         default:
           return random() % small;
       }

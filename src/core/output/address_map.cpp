@@ -15,26 +15,28 @@ AddressMap::AddressMap(std::int64_t imageSize) {
   const std::int64_t bytes = std::max<std::int64_t>(imageSize, 0);
   const std::int64_t entries = std::min<std::int64_t>(kMaxInstructions, bytes);
   const std::int64_t jumps = std::min<std::int64_t>(kMaxJumps, bytes / kLeastJumpBytes);
-  // Full blocks, plus a block cut short wherever an instruction moves the
-  // image or the output offset by 64 KiB or more: the image allows that
-  // imageSize / 64 Ki times, the output (at most about 255 bytes for every
-  // byte read, from an image list that repeats a long name) fewer than
-  // imageSize / 256 times.
+  // Full blocks, plus a block cut short wherever an instruction is 256
+  // bytes or longer, which the image allows imageSize / 256 times, or moves
+  // the output offset by 64 KiB or more, which the output (at most about
+  // 255 bytes for every byte read, from an image list that repeats a long
+  // name) allows fewer than imageSize / 256 times.
   const std::int64_t shortBlocks = bytes / 128 + 2;
   blocks_.reserve(static_cast<std::size_t>(entries / std::int64_t{kBlockEntries} + shortBlocks));
-  deltas_.reserve(static_cast<std::size_t>(entries));
+  steps_.reserve(static_cast<std::size_t>(entries));
+  dstDistances_.reserve(static_cast<std::size_t>(entries));
   jumps_.reserve(static_cast<std::size_t>(jumps));
 }
 
 void AddressMap::PushInNewBlock(std::int32_t imageOffset, std::uint32_t outputOffset) {
-  QUOLVEX_ASSERT(deltas_.size() < static_cast<std::size_t>(kMaxInstructions),
+  QUOLVEX_ASSERT(steps_.size() < static_cast<std::size_t>(kMaxInstructions),
                  "adrCnt < MAX_ADR_BUF_NUM");
-  blocks_.push_back({imageOffset, outputOffset, static_cast<std::uint32_t>(deltas_.size())});
-  deltas_.push_back(0);
-  blockImageOffset_ = static_cast<std::uint32_t>(imageOffset);
+  blocks_.push_back({imageOffset, outputOffset, static_cast<std::uint32_t>(steps_.size())});
+  steps_.push_back(0);
+  dstDistances_.push_back(0);
+  latestImageOffset_ = static_cast<std::uint32_t>(imageOffset);
   blockOutputOffset_ = outputOffset;
   blockRoom_ =
-      std::min(kBlockEntries - 1, static_cast<std::size_t>(kMaxInstructions) - deltas_.size());
+      std::min(kBlockEntries - 1, static_cast<std::size_t>(kMaxInstructions) - steps_.size());
 }
 
 void AddressMap::AddJump(std::int32_t target) {
@@ -49,11 +51,13 @@ bool AddressMap::Find(std::int32_t imageOffset, std::uint32_t& outputOffset) con
                        [](std::int32_t target, const Block& b) { return target < b.imageOffset; });
   if (block == blocks_.begin()) return false;
   --block;
-  const std::size_t last = block + 1 == blocks_.end() ? deltas_.size() : (block + 1)->firstEntry;
+  const std::size_t last = block + 1 == blocks_.end() ? steps_.size() : (block + 1)->firstEntry;
   const std::int64_t distance = std::int64_t{imageOffset} - block->imageOffset;
-  for (std::size_t k = block->firstEntry; k < last; ++k) {
-    if (SrcDistance(deltas_[k]) == distance) {
-      outputOffset = block->outputOffset + DstDistance(deltas_[k]);
+  std::int64_t start = 0;  // of entry k, from the block's first
+  for (std::size_t k = block->firstEntry; k < last && start <= distance; ++k) {
+    start += steps_[k];
+    if (start == distance) {
+      outputOffset = block->outputOffset + dstDistances_[k];
       return true;
     }
   }
@@ -62,12 +66,13 @@ bool AddressMap::Find(std::int32_t imageOffset, std::uint32_t& outputOffset) con
 
 std::vector<AddressEntry> AddressMap::entries() const {
   std::vector<AddressEntry> all;
-  all.reserve(deltas_.size());
+  all.reserve(steps_.size());
   for (std::size_t b = 0; b < blocks_.size(); ++b) {
-    const std::size_t last = b + 1 == blocks_.size() ? deltas_.size() : blocks_[b + 1].firstEntry;
+    const std::size_t last = b + 1 == blocks_.size() ? steps_.size() : blocks_[b + 1].firstEntry;
+    std::int32_t start = blocks_[b].imageOffset;
     for (std::size_t k = blocks_[b].firstEntry; k < last; ++k) {
-      all.push_back({blocks_[b].imageOffset + static_cast<std::int32_t>(SrcDistance(deltas_[k])),
-                     blocks_[b].outputOffset + DstDistance(deltas_[k])});
+      start += steps_[k];
+      all.push_back({start, blocks_[b].outputOffset + dstDistances_[k]});
     }
   }
   return all;

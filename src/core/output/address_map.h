@@ -36,18 +36,21 @@ struct JumpFixup {
 };
 
 // The address map is stored compactly: entries are grouped in blocks that
-// hold their first entry's offsets in full and, for every entry, its two
-// offsets as 16-bit distances from those. A block ends after 64 entries, or
-// early when a distance would not fit. That is about four bytes an entry
-// instead of eight, and a lookup is a binary search over the blocks and a
-// short scan of one.
+// hold their first entry's offsets in full and, for every entry, its
+// instruction's distance from the entry before (one byte) and its output
+// offset's distance from the block's first (16 bits). A block ends after 64
+// entries, or early when a distance would not fit: after an instruction of
+// 256 bytes or more, or 64 KiB of output. That is about three bytes an
+// entry instead of eight, and a lookup is a binary search over the blocks
+// and a short scan of one.
 //
 // Why not a plain sorted vector of AddressEntry: replaying a decode into each
-// (`quolvex_bench tables`), the 64 MiB mix's 2.2 M entries take 8.9 MiB here
-// against 17.1 MiB, and 5 M one-byte instructions 20 MiB against 38 MiB, in
-// less time (15 ms against 17, 14 against 27: half the pages to touch). The
-// memory matters: a conversion is meant to need at most 16 MiB beyond its
-// input. The tests check the map against the plain sorted list.
+// (`quolvex_bench tables`), the 64 MiB mix's 2.2 M entries take 6.8 MiB here
+// against 17.1 MiB, and 5 M one-byte instructions 15.2 MiB against 38.1 MiB,
+// in less time (half the pages to touch or fewer). The memory matters: a
+// conversion is meant to need at most 16 MiB beyond its input, and a
+// scenario of one-byte instructions has an entry for every byte. The tests
+// check the map against the plain sorted list.
 class AddressMap {
  public:
   // Reserves every table for the most that a scenario of `imageSize` bytes
@@ -62,11 +65,13 @@ class AddressMap {
         std::min<std::uint64_t>(outputOffset, std::numeric_limits<std::uint32_t>::max()));
     // Start offsets rise and output offsets never fall, so both distances
     // from the block's first entry are non-negative.
-    const std::uint32_t srcDistance = static_cast<std::uint32_t>(imageOffset) - blockImageOffset_;
+    const std::uint32_t step = static_cast<std::uint32_t>(imageOffset) - latestImageOffset_;
     const std::uint32_t dstDistance = dst - blockOutputOffset_;
-    if (blockRoom_ != 0 && (srcDistance | dstDistance) <= kMaxDistance) {
+    if (blockRoom_ != 0 && step <= kMaxStep && dstDistance <= kMaxDstDistance) {
       --blockRoom_;
-      deltas_.push_back(static_cast<Distances>(srcDistance | dstDistance << 16));
+      latestImageOffset_ = static_cast<std::uint32_t>(imageOffset);
+      steps_.push_back(static_cast<std::uint8_t>(step));
+      dstDistances_.push_back(static_cast<std::uint16_t>(dstDistance));
       return;
     }
     PushInNewBlock(imageOffset, dst);
@@ -94,19 +99,21 @@ class AddressMap {
   // an assertion that names it.
   void PatchJumps(TextBuffer& unwritten, std::uint64_t unwrittenStart, ScriptSink* sink);
 
-  std::int32_t instructionCount() const { return static_cast<std::int32_t>(deltas_.size()); }
+  std::int32_t instructionCount() const { return static_cast<std::int32_t>(steps_.size()); }
   std::int32_t jumpCount() const { return static_cast<std::int32_t>(jumps_.size()); }
   // Every entry in decode order, spelled out.
   std::vector<AddressEntry> entries() const;
   const std::vector<JumpFixup>& jumps() const { return jumps_; }
   // The bytes the map's entries take (the jump list aside).
   std::size_t memoryBytes() const {
-    return blocks_.size() * sizeof(Block) + deltas_.size() * sizeof(Distances);
+    return blocks_.size() * sizeof(Block) +
+           steps_.size() * (sizeof(std::uint8_t) + sizeof(std::uint16_t));
   }
 
  private:
   static constexpr std::size_t kBlockEntries = 64;
-  static constexpr std::uint32_t kMaxDistance = 0xFFFF;
+  static constexpr std::uint32_t kMaxStep = 0xFF;
+  static constexpr std::uint32_t kMaxDstDistance = 0xFFFF;
   // The shortest jump or call: the opcode and a 32-bit target.
   static constexpr std::int64_t kLeastJumpBytes = 5;
 
@@ -115,11 +122,6 @@ class AddressMap {
     std::uint32_t outputOffset;
     std::uint32_t firstEntry;
   };
-  // An entry's two distances in one word, the start offset's in the low
-  // half: built in a register and stored once.
-  using Distances = std::uint32_t;
-  static std::uint32_t SrcDistance(Distances d) { return d & 0xFFFF; }
-  static std::uint32_t DstDistance(Distances d) { return d >> 16; }
 
   // Starts a block with the entry; stops the run if the map is full.
   void PushInNewBlock(std::int32_t imageOffset, std::uint32_t outputOffset);
@@ -127,10 +129,14 @@ class AddressMap {
   bool Find(std::int32_t imageOffset, std::uint32_t& outputOffset) const;
 
   std::vector<Block> blocks_;
-  std::vector<Distances> deltas_;
-  // The latest block's first entry, and how many more entries it may take
-  // (none before the first block, and none once the map is full).
-  std::uint32_t blockImageOffset_ = 0;
+  // For every entry: how far its start lies past the entry before (0 for a
+  // block's first), and how far its output offset lies past its block's.
+  std::vector<std::uint8_t> steps_;
+  std::vector<std::uint16_t> dstDistances_;
+  // The latest entry's start, the latest block's output offset, and how
+  // many more entries the block may take (none before the first block, and
+  // none once the map is full).
+  std::uint32_t latestImageOffset_ = 0;
   std::uint32_t blockOutputOffset_ = 0;
   std::size_t blockRoom_ = 0;
   std::vector<JumpFixup> jumps_;
