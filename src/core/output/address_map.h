@@ -63,8 +63,8 @@ class AddressMap {
     // An offset past 32 bits can never be patched; saturating keeps it too big.
     const auto dst = static_cast<std::uint32_t>(
         std::min<std::uint64_t>(outputOffset, std::numeric_limits<std::uint32_t>::max()));
-    // Start offsets rise and output offsets never fall, so both distances
-    // from the block's first entry are non-negative.
+    // Start offsets rise and output offsets never fall, so the step from the
+    // latest start and the distance from the block's output are non-negative.
     const std::uint32_t step = static_cast<std::uint32_t>(imageOffset) - latestImageOffset_;
     const std::uint32_t dstDistance = dst - blockOutputOffset_;
     if (blockRoom_ != 0 && step <= kMaxStep && dstDistance <= kMaxDstDistance) {
