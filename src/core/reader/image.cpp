@@ -70,7 +70,9 @@ bool Image::Fill(std::int64_t needEnd) {
     }
   }
   start_ = keep;
-  // A quarter of what has been read, or what the window holds already.
+  // How much of the window this refill fills: a quarter of what has been
+  // read (at least 64 KiB, at most the window), and never less than the
+  // window holds already.
   const auto capacity = static_cast<std::int64_t>(capacity_);
   std::int64_t fill = std::max(
       end_ - start_, std::clamp(start_ / 4, std::min(kFirstFillBytes, capacity), capacity));
