@@ -28,10 +28,10 @@
 #include <vector>
 
 #include "core/conversion.h"
-#include "core/convert.h"
 #include "core/decoder.h"
 #include "core/output/address_map.h"
 #include "core/reader/char_conversion.h"
+#include "quolvex/convert.h"
 #include "scenario_generator.h"
 
 extern char** environ;
@@ -54,6 +54,9 @@ class CountingSink final : public quolvex::ScriptSink {
   void Write(std::string_view bytes) override { bytes_ += bytes.size(); }
   bool Rewritable() const override { return true; }
   void Overwrite(std::uint64_t, std::string_view) override {}
+  void ReadBack(std::uint64_t, char* into, std::size_t size) override {
+    std::memset(into, 'x', size);
+  }
   void Truncate(std::uint64_t size) override { bytes_ = size; }
   std::uint64_t bytes() const { return bytes_; }
 
@@ -113,13 +116,14 @@ int Generate(const std::string& dir) {
 // generator meant: no stop, every instruction decoded, every jump kept.
 bool Check(const char* name, const quolvex::bench::GeneratedScenario& s) {
   quolvex::Conversion c(s.bytes);
-  const quolvex::ConversionResult r = quolvex::ConvertScenario(s.bytes, name);
+  const quolvex::ConvertedScript r = quolvex::ConvertScenario(s.bytes);
   quolvex::Decode(c);
-  if (r.status != 0 || static_cast<std::size_t>(c.addresses.instructionCount()) != s.instructions ||
+  if (!r.outcome.converted() ||
+      static_cast<std::size_t>(c.addresses.instructionCount()) != s.instructions ||
       static_cast<std::size_t>(c.addresses.jumpCount()) != s.jumps) {
     std::fprintf(stderr, "%s: status %d, %d of %zu instructions, %d of %zu jumps\n%s", name,
-                 r.status, c.addresses.instructionCount(), s.instructions, c.addresses.jumpCount(),
-                 s.jumps, r.stderrText.c_str());
+                 static_cast<int>(r.outcome.ending), c.addresses.instructionCount(), s.instructions,
+                 c.addresses.jumpCount(), s.jumps, r.outcome.reason.c_str());
     return false;
   }
   return true;
@@ -139,7 +143,7 @@ void TimeConversions(const char* title, const quolvex::bench::GeneratedScenario&
     ResetPeakMemory();
     before = StatusKiB("VmRSS:");
     const auto t0 = Clock::now();
-    const quolvex::ConversionResult r = convert(std::move(image));
+    const quolvex::ConvertedScript r = convert(std::move(image));
     times.push_back(Seconds(t0, Clock::now()));
     outSize = r.script.size();
     peak = std::max(peak, PeakMemoryKiB());
@@ -163,16 +167,15 @@ int InProcess() {
   if (!Check("mix", mix)) return 1;
   TimeConversions(
       "ConvertScenario (output in fresh memory)", mix, [&] { return std::string_view(mix.bytes); },
-      [](std::string_view image) { return quolvex::ConvertScenario(image, "mix.scn"); });
+      [](std::string_view image) { return quolvex::ConvertScenario(image); });
   // As the program does it: the output handed on in chunks.
   TimeConversions(
       "ConvertScenario into a sink (in chunks, as the program does)", mix,
       [&] { return std::string_view(mix.bytes); },
       [](std::string_view image) {
         CountingSink sink;
-        const quolvex::ConversionEnd end = quolvex::ConvertScenario(image, "mix.scn", sink);
-        quolvex::ConversionResult r;
-        r.status = end.status;
+        quolvex::ConvertedScript r;
+        r.outcome = quolvex::ConvertScenario(image, sink);
         r.script.resize(static_cast<std::size_t>(sink.bytes()));  // for the figures only
         return r;
       });
@@ -228,10 +231,10 @@ int Kinds() {
     for (int run = 0; run < 5; ++run) {
       CountingSink sink;
       const auto t0 = Clock::now();
-      const quolvex::ConversionEnd end = quolvex::ConvertScenario(image, "kind.scn", sink);
+      const quolvex::Outcome end = quolvex::ConvertScenario(image, sink);
       times.push_back(Seconds(t0, Clock::now()));
-      if (end.status != quolvex::kSuccess) {
-        std::fprintf(stderr, "%s: %s", kind.name, end.stderrText.c_str());
+      if (!end.converted()) {
+        std::fprintf(stderr, "%s: %s\n", kind.name, end.reason.c_str());
         return 1;
       }
     }

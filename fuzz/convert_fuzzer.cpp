@@ -9,63 +9,88 @@
 #include <string_view>
 #include <vector>
 
-#include "core/convert.h"
-#include "core/listing.h"
+#include "quolvex/convert.h"
 #include "tests/support/fixup_oracle.h"
 
 namespace {
 
-using quolvex::ConversionResult;
+using quolvex::ConvertedScript;
+using quolvex::Outcome;
 
-constexpr std::string_view kBanner = "quolvex ... fuzz.txt\n";
-constexpr std::string_view kErrorLine = "Error\n";
+const char* EndingName(Outcome::Ending ending) {
+  switch (ending) {
+    case Outcome::Ending::kConverted:
+      return "converted";
+    case Outcome::Ending::kErrorStop:
+      return "error stop";
+    case Outcome::Ending::kAssertionStop:
+      return "assertion stop";
+    case Outcome::Ending::kOutOfMemory:
+      return "out of memory";
+  }
+  return "no ending";
+}
 
-[[noreturn]] void Violation(const char* what, const ConversionResult& r) {
-  std::fprintf(stderr, "invariant violated: %s\nstatus %d\nstdout: %s\nstderr: %s\n", what,
-               r.status, r.stdoutText.c_str(), r.stderrText.c_str());
+[[noreturn]] void Violation(const char* what, const ConvertedScript& r) {
+  std::fprintf(stderr, "invariant violated: %s\n%s at 0x%x: %s%s\n", what,
+               EndingName(r.outcome.ending), static_cast<unsigned>(r.outcome.offset),
+               r.outcome.reason.c_str(),
+               r.outcome.expression != nullptr ? r.outcome.expression : "");
   std::abort();
 }
 
-void Require(bool holds, const char* what, const ConversionResult& r) {
+void Require(bool holds, const char* what, const ConvertedScript& r) {
   if (!holds) Violation(what, r);
 }
 
-bool StartsWith(std::string_view s, std::string_view head) {
-  return s.substr(0, head.size()) == head;
+bool SameOutcome(const Outcome& a, const Outcome& b) {
+  return a.ending == b.ending && a.offset == b.offset && a.reason == b.reason &&
+         a.expression == b.expression && a.line == b.line && a.inFixUp == b.inFixUp &&
+         a.jumpTarget == b.jumpTarget;
 }
 
-bool EndsWith(std::string_view s, std::string_view tail) {
-  return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
-}
+// The rows of a listing: each text must begin where the ones before it end.
+class JoinedRows final : public quolvex::ListingSink {
+ public:
+  void BeginRow(std::int32_t, std::uint32_t outputOffset, std::uint8_t) override {
+    rowOffset = outputOffset;
+    rowStarted = false;
+  }
+  void RowText(std::string_view piece) override {
+    if (!rowStarted && !piece.empty() && rowOffset != joined.size()) misplaced = true;
+    rowStarted = rowStarted || !piece.empty();
+    joined.append(piece);
+  }
+  void EndRow() override {}
+
+  std::string joined;
+  std::uint32_t rowOffset = 0;
+  bool rowStarted = false;
+  bool misplaced = false;
+};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const ConversionResult r = quolvex::ConvertScenario(bytes, "fuzz.txt");
-  Require(StartsWith(r.stdoutText, kBanner), "standard output does not begin with the banner", r);
-  switch (r.status) {
-    case quolvex::kSuccess:
-      Require(r.stdoutText == kBanner, "a successful run printed more than the banner", r);
-      Require(r.stderrText.empty(), "a successful run wrote to standard error", r);
+  const ConvertedScript r = quolvex::ConvertScenario(bytes);
+  switch (r.outcome.ending) {
+    case Outcome::Ending::kConverted:
       if (const char* violation = quolvex::testing::FixupViolation(bytes, r.script)) {
         Violation(violation, r);
       }
       break;
-    case quolvex::kRejected:
-      Require(EndsWith(r.stdoutText, kErrorLine) &&
-                  r.stdoutText.size() == kBanner.size() + kErrorLine.size(),
-              "an error stop does not end with \"Error\\n\" after the banner", r);
-      Require(StartsWith(r.stderrText, "quolvex: fuzz.txt: error at offset 0x"),
-              "an error stop gives no reason", r);
+    case Outcome::Ending::kErrorStop:
+      Require(!r.outcome.reason.empty(), "an error stop gives no reason", r);
       break;
-    case quolvex::kAssertionFailed:
-      Require(r.stdoutText == kBanner, "an assertion stop printed more than the banner", r);
-      Require(StartsWith(r.stderrText, "Assertion failed: "), "an assertion stop reports nothing",
-              r);
+    case Outcome::Ending::kAssertionStop:
+      Require(r.outcome.expression != nullptr && r.outcome.line > 0,
+              "an assertion stop names no check", r);
+      break;
+    case Outcome::Ending::kOutOfMemory:
       break;
     default:
-      Violation("exit status other than 0, 1 and 3", r);
+      Violation("an ending that does not exist", r);
   }
   // Streamed, as the program does it, the script is the same: in one-byte
   // chunks (patches both in text handed on and in text held, long image
@@ -73,9 +98,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // be rewritten and gets it whole at the end.
   for (const bool rewritable : {true, false}) {
     quolvex::StringSink sink(rewritable);
-    const quolvex::ConversionEnd end = quolvex::ConvertScenario(bytes, "fuzz.txt", sink, 1);
-    Require(sink.script() == r.script && end.stderrText == r.stderrText && end.status == r.status &&
-                end.errorLine == (r.stdoutText.size() > kBanner.size()),
+    quolvex::ConversionSettings settings;
+    settings.chunkBytes = 1;
+    const Outcome streamed = quolvex::ConvertScenario(bytes, sink, settings);
+    Require(sink.script() == r.script && SameOutcome(streamed, r.outcome),
             "the streamed conversion differs", r);
   }
   // Read through a window of the least size, handed out a few bytes at a
@@ -84,23 +110,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   {
     quolvex::MemorySource source(bytes, 7);
     quolvex::StringSink sink;
-    const quolvex::ConversionEnd end =
-        quolvex::ConvertScenario(source, "fuzz.txt", sink, quolvex::kOutputChunkBytes, 64);
-    Require(sink.script() == r.script && end.stderrText == r.stderrText && end.status == r.status,
+    quolvex::ConversionSettings settings;
+    settings.windowBytes = 64;
+    const Outcome windowed = quolvex::ConvertScenario(source, sink, settings);
+    Require(sink.script() == r.script && SameOutcome(windowed, r.outcome),
             "the conversion through a window differs", r);
   }
   // The listing is the same conversion, and its texts, each beginning where
   // the ones before it end, make up the output script.
-  const quolvex::Listing listing = quolvex::ConvertAndList(bytes, "fuzz.txt");
-  Require(listing.result.script == r.script && listing.result.stderrText == r.stderrText &&
-              listing.result.status == r.status,
-          "the conversion that lists differs", r);
-  std::size_t joined = 0;
-  for (const quolvex::ListedInstruction& instruction : listing.instructions) {
-    Require(instruction.outputOffset == joined,
-            "a listed text does not begin where the ones before it end", r);
-    joined += instruction.textSize;
+  {
+    quolvex::MemorySource first(bytes, 7);
+    quolvex::MemorySource second(bytes, 7);
+    JoinedRows rows;
+    quolvex::ConversionSettings settings;
+    settings.windowBytes = 64;
+    const Outcome listed = quolvex::ListScenario(first, second, rows, settings);
+    Require(SameOutcome(listed, r.outcome), "the conversion that lists differs", r);
+    Require(!rows.misplaced, "a listed text does not begin where the ones before it end", r);
+    Require(rows.joined == r.script, "the listed texts do not make up the output script", r);
   }
-  Require(joined == r.script.size(), "the listed texts do not make up the output script", r);
   return 0;
 }

@@ -120,13 +120,13 @@ TEST(FixUp, PatchingBeforeHandingOnLeavesTheSameScript) {
     EXPECT_EQ(Convert(k.scenario).script, k.script);
     for (const std::size_t chunk : {std::size_t{1}, std::size_t{20}}) {
       StringSink sink;
-      const ConversionEnd end = ConvertScenario(k.scenario.bytes(), "scene.txt", sink, chunk);
+      const ConversionResult end = RunConversion(k.scenario.bytes(), "scene.txt", sink, chunk);
       EXPECT_EQ(end.status, k.status) << k.script;
       EXPECT_EQ(sink.script(), k.script) << "chunk " << chunk;
     }
   }
   StringSink sink;
-  EXPECT_EQ(ConvertScenario(full.bytes(), "scene.txt", sink, 1).status, kAssertionFailed);
+  EXPECT_EQ(RunConversion(full.bytes(), "scene.txt", sink, 1).status, kAssertionFailed);
   EXPECT_EQ(sink.script().find("0000"), std::string::npos) << "a placeholder stayed patched";
 }
 
@@ -170,7 +170,7 @@ TEST(FixUp, OffsetsBeyondEightDigitsAreAnAssertion) {
   s.Byte(0x00);
   std::string bytes = s.bytes();
   for (int k = 0; k < 4; ++k) bytes[operandAt + k] = static_cast<char>(end >> (8 * k));
-  const ConversionResult r = ConvertScenario(bytes, "scene.txt");
+  const ConversionResult r = RunConversion(bytes, "scene.txt");
   EXPECT_EQ(r.status, kAssertionFailed);
   EXPECT_EQ(r.script.substr(0, 15), "jump3 xxxxxxxx\n");
   EXPECT_EQ(r.script.size(), 15u + 10000u * 10000u + 4u);

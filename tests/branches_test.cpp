@@ -115,7 +115,7 @@ TEST(Branches, TargetsResolveToOutputOffsets) {
   s.Byte(0xfe).Str("hello").Byte(0x00);
   std::string bytes = s.bytes();
   for (int k = 0; k < 4; ++k) bytes[forwardAt + k] = static_cast<char>(message >> (8 * k));
-  const ConversionResult r = ConvertScenario(bytes, "scene.txt");
+  const ConversionResult r = RunConversion(bytes, "scene.txt");
   EXPECT_EQ(r.status, kSuccess);
   EXPECT_EQ(r.script, "jump3 00000029\ncall 00000000\nhello\nend\n");
 }

@@ -345,8 +345,8 @@ TEST_F(Cli, ConcurrentRunsOntoOneNameLeaveOneWholeOutput) {
   }
   WriteFile(dir_ / "x.TXT", a.Byte(0x00).bytes());
   WriteFile(dir_ / "x.TXT.bak", b.Byte(0x00).bytes());
-  const std::string outputA = ConvertScenario(a.bytes(), "x.TXT").script;
-  const std::string outputB = ConvertScenario(b.bytes(), "x.TXT.bak").script;
+  const std::string outputA = RunConversion(a.bytes(), "x.TXT").script;
+  const std::string outputB = RunConversion(b.bytes(), "x.TXT.bak").script;
   for (int round = 0; round < 5; ++round) {
     const int raw = Shell("'" QUOLVEX_BINARY "' x.TXT >/dev/null & '" QUOLVEX_BINARY
                           "' x.TXT.bak >/dev/null & wait");

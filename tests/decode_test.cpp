@@ -72,7 +72,7 @@ TEST(Header, MalformedHeadersAreErrors) {
        std::string(24, '\0') + std::string("\x00\x00\x00\x20", 4) + std::string(100, '\0')},
   };
   for (const Case& k : cases) {
-    const ConversionResult r = ConvertScenario(k.image, "scene.txt");
+    const ConversionResult r = RunConversion(k.image, "scene.txt");
     EXPECT_EQ(r.status, kRejected) << k.name;
     EXPECT_EQ(r.stdoutText, "quolvex ... scene.txt\nError\n") << k.name;
     EXPECT_EQ(r.script, "") << k.name;
@@ -80,7 +80,7 @@ TEST(Header, MalformedHeadersAreErrors) {
   // The wrapped code start 95 inside a longer image is a valid start.
   std::string wrapped = std::string(24, '\0') + "\xff\xff\xff\x3f" + std::string(69, '\0');
   wrapped[95] = 0x01;
-  EXPECT_EQ(ConvertScenario(wrapped, "scene.txt").script, "\\\nend\n");
+  EXPECT_EQ(RunConversion(wrapped, "scene.txt").script, "\\\nend\n");
 }
 
 TEST(Decode, EndInstructionAlone) {

@@ -8,7 +8,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/convert.h"
+#include "quolvex/convert.h"
+#include "tests/support/conversion_run.h"
 #include "tests/support/binary_runner.h"
 #include "tests/support/scenario_builder.h"
 
@@ -17,19 +18,21 @@ namespace {
 
 struct Streamed {
   std::string script;
-  ConversionEnd end;
+  ConversionResult end;
 };
 
 Streamed ConvertStreamed(ScenarioSource& source, std::size_t windowBytes) {
   Streamed s;
   StringSink sink;
-  s.end = ConvertScenario(source, "scene.txt", sink, kOutputChunkBytes, windowBytes);
+  ConversionSettings settings;
+  settings.windowBytes = windowBytes;
+  s.end = Reported(ConvertScenario(source, sink, settings), "scene.txt");
   s.script = std::move(sink.script());
   return s;
 }
 
 void ExpectSameAsInMemory(const std::string& image, const Streamed& s, const std::string& what) {
-  const ConversionResult whole = ConvertScenario(image, "scene.txt");
+  const ConversionResult whole = RunConversion(image, "scene.txt");
   EXPECT_EQ(s.script, whole.script) << what;
   EXPECT_EQ(s.end.stderrText, whole.stderrText) << what;
   EXPECT_EQ(s.end.status, whole.status) << what;
@@ -159,7 +162,7 @@ class FailingSource final : public ScenarioSource {
 TEST(ImageWindow, WhatTheSourceThrowsPassesThrough) {
   FailingSource source;
   StringSink sink;
-  EXPECT_THROW(ConvertScenario(source, "scene.txt", sink), std::runtime_error);
+  EXPECT_THROW(ConvertScenario(source, sink), std::runtime_error);
 }
 
 }  // namespace

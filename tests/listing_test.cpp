@@ -9,34 +9,71 @@
 #include <string>
 #include <vector>
 
+#include "cli/listing_rows.h"
 #include "tests/support/scenario_builder.h"
 
 namespace quolvex::testing {
 namespace {
 
+// A listing's rows, as the sink received them and as the program prints them.
 struct Listed {
-  Listing listing;
-  std::string rows;  // the rows as the program prints them
+  struct Row {
+    std::int32_t imageOffset;
+    std::uint32_t outputOffset;
+    std::uint8_t opcode;
+    std::string text;
+  };
+  std::vector<Row> rows;
+  std::string printed;
+  ConversionResult result;
+};
+
+class CollectedRows final : public ListingSink {
+ public:
+  explicit CollectedRows(Listed& listed)
+      : listed_(listed),
+        printer_(
+            [](std::string_view text, void* to) { static_cast<std::string*>(to)->append(text); },
+            &listed.printed) {}
+  void BeginRow(std::int32_t imageOffset, std::uint32_t outputOffset,
+                std::uint8_t opcode) override {
+    listed_.rows.push_back({imageOffset, outputOffset, opcode, {}});
+    printer_.BeginRow(imageOffset, outputOffset, opcode);
+  }
+  void RowText(std::string_view piece) override {
+    listed_.rows.back().text.append(piece);
+    printer_.RowText(piece);
+  }
+  void EndRow() override { printer_.EndRow(); }
+  void Finish() { printer_.Finish(); }
+
+ private:
+  Listed& listed_;
+  ListingRows printer_;
 };
 
 // Lists `s`, and checks what must hold for every listing: the conversion is
 // the plain one, each text begins where the texts before it end, and the
 // texts joined are the output script.
 Listed List(const Scenario& s) {
-  Listed listed{ConvertAndList(s.bytes(), "scene.txt"), {}};
-  const ConversionResult plain = ConvertScenario(s.bytes(), "scene.txt");
-  const ConversionResult& r = listed.listing.result;
-  EXPECT_EQ(r.script, plain.script);
-  EXPECT_EQ(r.stdoutText, plain.stdoutText);
-  EXPECT_EQ(r.stderrText, plain.stderrText);
-  EXPECT_EQ(r.status, plain.status);
+  Listed listed;
+  CollectedRows rows(listed);
+  MemorySource first(s.bytes());
+  MemorySource second(s.bytes());
+  const ConversionResult plain = RunConversion(s.bytes(), "scene.txt");
+  listed.result = Reported(ListScenario(first, second, rows), "scene.txt", plain.script);
+  rows.Finish();
+  EXPECT_EQ(listed.result.stdoutText, plain.stdoutText);
+  EXPECT_EQ(listed.result.stderrText, plain.stderrText);
+  EXPECT_EQ(listed.result.status, plain.status);
   std::string joined;
-  for (const ListedInstruction& instruction : listed.listing.instructions) {
-    EXPECT_EQ(instruction.outputOffset, joined.size());
-    joined.append(r.script, instruction.outputOffset, instruction.textSize);
-    AppendListingRow(listed.rows, instruction, r.script);
+  for (const Listed::Row& row : listed.rows) {
+    if (!row.text.empty()) {
+      EXPECT_EQ(row.outputOffset, joined.size());
+    }
+    joined.append(row.text);
   }
-  EXPECT_EQ(joined, r.script);
+  EXPECT_EQ(joined, plain.script);
   return listed;
 }
 
@@ -55,8 +92,8 @@ TEST(Listing, RowsOfDroppedSequencesAndAMultiLineMenu) {
   s.Byte(0x1c).Int32(dropped);  // resolves to where the next text begins
   s.Byte(0x00);
   const Listed l = List(s);
-  EXPECT_EQ(l.listing.result.status, kSuccess);
-  EXPECT_EQ(l.rows,
+  EXPECT_EQ(l.result.status, kSuccess);
+  EXPECT_EQ(l.printed,
             "00000063 00000000 01\t\\\\\\n\n"
             "00000064 00000002 58\tselect 2\\nP\\nQ\\nselect_end\\n\n"
             "00000072 00000026 3b\n"
@@ -100,11 +137,11 @@ TEST(Listing, RowsEndWithTheInstructionThatStopped) {
     Scenario s;
     s.Byte(0xfe).Str("a").Raw(k.tail.bytes().substr(99));
     const Listed l = List(s);
-    EXPECT_EQ(l.listing.result.status, k.status) << k.name;
-    EXPECT_EQ(l.listing.result.script, k.script) << k.name;
-    ASSERT_GE(l.rows.size(), k.lastRow.size()) << k.name;
-    EXPECT_EQ(l.rows.substr(0, 25), "00000063 00000000 fe\ta\\n\n") << k.name;
-    EXPECT_EQ(l.rows.substr(l.rows.size() - k.lastRow.size()), k.lastRow) << k.name;
+    EXPECT_EQ(l.result.status, k.status) << k.name;
+    EXPECT_EQ(l.result.script, k.script) << k.name;
+    ASSERT_GE(l.printed.size(), k.lastRow.size()) << k.name;
+    EXPECT_EQ(l.printed.substr(0, 25), "00000063 00000000 fe\ta\\n\n") << k.name;
+    EXPECT_EQ(l.printed.substr(l.printed.size() - k.lastRow.size()), k.lastRow) << k.name;
   }
 }
 
@@ -112,8 +149,8 @@ TEST(Listing, FixUpAssertionListsEveryInstructionWithItsPlaceholder) {
   Scenario s;
   s.Byte(0x1c).Int32(1).Byte(0x00);  // the target is inside the jump
   const Listed l = List(s);
-  EXPECT_EQ(l.listing.result.status, kAssertionFailed);
-  EXPECT_EQ(l.rows,
+  EXPECT_EQ(l.result.status, kAssertionFailed);
+  EXPECT_EQ(l.printed,
             "00000063 00000000 1c\tjump3 xxxxxxxx\\n\n"
             "00000068 00000015 00\tend\\n\n");
 }
@@ -123,7 +160,7 @@ TEST(Listing, EntriesBeyondTheImageAndPast4GiB) {
   const std::string image = "\x01\x02\x03";
   const std::vector<AddressEntry> entries = {
       {0, 0}, {1, 5}, {2, kSaturated}, {3, kSaturated}};  // {3, ...}: past the image
-  const std::vector<ListedInstruction> listed = ListInstructions(entries, image, 8);
+  const std::vector<ListedEntry> listed = ListInstructions(entries, image, 8);
   ASSERT_EQ(listed.size(), 3u);
   EXPECT_EQ(listed[0].opcode, 0x01);
   EXPECT_EQ(listed[0].textSize, 5u);

@@ -28,11 +28,16 @@ class CountingFileSink final : public ScriptSink {
     ++overwrites;
     file_.Overwrite(offset, bytes);
   }
+  void ReadBack(std::uint64_t offset, char* into, std::size_t size) override {
+    ++readBacks;
+    file_.ReadBack(offset, into, size);
+  }
   void Truncate(std::uint64_t size) override {
     ++truncations;
     file_.Truncate(size);
   }
   int overwrites = 0;
+  int readBacks = 0;
   int truncations = 0;
 
  private:
@@ -97,14 +102,14 @@ TEST_F(Streaming, TheFileGetsTheBytesOfTheConversionInMemory) {
   Scenario stopped;  // an error stop inside a long image line: its 21st item is of kind 5
   ImageList(stopped, 21, 120, 20).Byte(5).Str("").Byte(0x00);
   for (Scenario* s : {&streamed, &stopped}) {
-    const ConversionResult inMemory = ConvertScenario(s->bytes(), "scene.txt");
+    const ConversionResult inMemory = RunConversion(s->bytes(), "scene.txt");
     ASSERT_EQ(inMemory.status, s == &streamed ? kSuccess : kRejected) << inMemory.stderrText;
     for (const std::size_t chunk : {std::size_t{1}, std::size_t{100}, std::size_t{2000}}) {
       std::string reason;
       const std::unique_ptr<OutputFile> file = OutputFile::Open(dir_ / "scene.dat", reason);
       ASSERT_TRUE(file) << reason;
       CountingFileSink sink(*file);
-      const ConversionEnd end = ConvertScenario(s->bytes(), "scene.txt", sink, chunk);
+      const ConversionResult end = RunConversion(s->bytes(), "scene.txt", sink, chunk);
       ASSERT_TRUE(file->Finish(reason)) << reason;
       EXPECT_EQ(ReadFile(dir_ / "scene.dat"), inMemory.script) << "chunk " << chunk;
       EXPECT_EQ(end.status, inMemory.status);

@@ -7,7 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/convert.h"
+#include "quolvex/convert.h"
+#include "tests/support/conversion_run.h"
 #include "tests/support/binary_runner.h"
 
 namespace quolvex::testing {
@@ -18,7 +19,7 @@ namespace fs = std::filesystem;
 const fs::path kSamples = fs::path(QUOLVEX_SOURCE_DIR) / "samples";
 
 TEST(Sample, ConvertsInProcessToTheExpectedScript) {
-  const ConversionResult r = ConvertScenario(ReadFile(kSamples / "demo.txt"), "demo.txt");
+  const ConversionResult r = RunConversion(ReadFile(kSamples / "demo.txt"), "demo.txt");
   EXPECT_EQ(r.status, kSuccess);
   EXPECT_EQ(r.stderrText, "");
   EXPECT_EQ(r.script, ReadFile(kSamples / "demo.dat"));

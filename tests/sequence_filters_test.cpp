@@ -122,7 +122,7 @@ TEST(BlockRule, FailedExpectationsAreAssertions) {
 
 TEST(BlockRule, CutOffByTheEndOfTheImageIsAnError) {
   const std::string whole = Block().bytes();
-  const ConversionResult r = ConvertScenario(whole.substr(0, whole.size() - 3), "scene.txt");
+  const ConversionResult r = RunConversion(whole.substr(0, whole.size() - 3), "scene.txt");
   EXPECT_EQ(r.status, kRejected);
   EXPECT_EQ(r.script, "m9\nm11\n");
 }

@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "cli/listing_rows.h"
+#include "cli/messages.h"
 #include "cli/options.h"
 #include "cli/output_file.h"
 #include "cli/output_name.h"
 #include "cli/scenario_file.h"
-#include "core/convert.h"
-#include "core/listing.h"
+#include "quolvex/convert.h"
 
 namespace {
 
@@ -55,9 +56,9 @@ int CannotRead(const std::string& inputPath, const std::string& reason) {
 int ConvertInto(quolvex::OutputFile& out, quolvex::ScenarioSource& scenario,
                 const std::string& inputPath, const std::string& outputName) {
   Print(stdout, quolvex::Banner(inputPath));
-  quolvex::ConversionEnd end;
+  quolvex::Outcome end;
   try {
-    end = quolvex::ConvertScenario(scenario, inputPath, out);
+    end = quolvex::ConvertScenario(scenario, out);
   } catch (const quolvex::OutputFileError& error) {
     out.Abandon();
     return SaveFileFailed(outputName, error.reason);
@@ -67,13 +68,14 @@ int ConvertInto(quolvex::OutputFile& out, quolvex::ScenarioSource& scenario,
     Print(stdout, quolvex::kErrorLine);
     return kRejected;
   }
-  if (end.outOfMemory) out.Abandon();
-  Print(stderr, end.stderrText);
-  if (end.errorLine) Print(stdout, quolvex::kErrorLine);
-  if (end.outOfMemory) return end.status;
+  const bool outOfMemory = end.ending == quolvex::Outcome::Ending::kOutOfMemory;
+  if (outOfMemory) out.Abandon();
+  Print(stderr, quolvex::StopReport(inputPath, end));
+  if (quolvex::PrintsErrorLine(end)) Print(stdout, quolvex::kErrorLine);
+  if (outOfMemory) return quolvex::ExitStatusOf(end);
   std::string reason;
   if (!out.Finish(reason)) return SaveFileFailed(outputName, reason);
-  return end.status;
+  return quolvex::ExitStatusOf(end);
 }
 
 int Convert(const std::string& inputPath) {
@@ -103,19 +105,13 @@ int List(const std::string& inputPath) {
     Print(stderr, "quolvex: " + inputPath + ": cannot read: " + image.failure + "\n");
     return kRejected;
   }
-  const quolvex::Listing listing = quolvex::ConvertAndList(image.file->view(), inputPath);
-  constexpr std::size_t kChunk = std::size_t{1} << 16;
-  std::string rows;
-  for (const quolvex::ListedInstruction& instruction : listing.instructions) {
-    quolvex::AppendListingRow(rows, instruction, listing.result.script);
-    if (rows.size() >= kChunk) {
-      Print(stdout, rows);
-      rows.clear();
-    }
-  }
-  Print(stdout, rows);
-  Print(stderr, listing.result.stderrText);
-  return listing.result.status;
+  quolvex::MemorySource firstPass(image.file->view());
+  quolvex::MemorySource secondPass(image.file->view());
+  quolvex::ListingRows rows([](std::string_view text, void*) { Print(stdout, text); }, nullptr);
+  const quolvex::Outcome outcome = quolvex::ListScenario(firstPass, secondPass, rows);
+  rows.Finish();
+  Print(stderr, quolvex::StopReport(inputPath, outcome));
+  return quolvex::ExitStatusOf(outcome);
 }
 
 }  // namespace

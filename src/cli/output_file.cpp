@@ -202,6 +202,10 @@ void OutputFile::Overwrite(std::uint64_t offset, std::string_view bytes) {
   }
 }
 
+void OutputFile::ReadBack(std::uint64_t, char*, std::size_t) {
+  throw OutputFileError{Reason("cannot write", ENOSYS)};
+}
+
 void OutputFile::Truncate(std::uint64_t size) {
   const auto at = static_cast<__int64>(size);
   if (const errno_t error = _chsize_s(handle_->fd, at)) {
@@ -387,6 +391,18 @@ void OutputFile::Overwrite(std::uint64_t offset, std::string_view bytes) {
   const auto at = static_cast<off_t>(offset);
   if (const int error = WriteAll(handle_->fd, bytes.data(), bytes.size(), &at)) {
     throw OutputFileError{Reason("cannot write", error)};
+  }
+}
+
+void OutputFile::ReadBack(std::uint64_t offset, char* into, std::size_t size) {
+  auto at = static_cast<off_t>(offset);
+  while (size > 0) {
+    const ssize_t got = pread(handle_->fd, into, size, at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) throw OutputFileError{Reason("cannot write", got < 0 ? errno : EIO)};
+    into += got;
+    at += got;
+    size -= static_cast<std::size_t>(got);
   }
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/output/script_sink.h"
+#include "quolvex/convert.h"
 
 namespace quolvex {
 
@@ -42,6 +42,7 @@ class OutputFile final : public ScriptSink {
   void Write(std::string_view bytes) override;
   bool Rewritable() const override { return replacing_; }
   void Overwrite(std::uint64_t offset, std::string_view bytes) override;
+  void ReadBack(std::uint64_t offset, char* into, std::size_t size) override;
   void Truncate(std::uint64_t size) override;
 
   // Puts the complete file in place: flushed to the disk, closed and

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/reader/scenario_source.h"
+#include "quolvex/convert.h"
 
 namespace quolvex {
 

@@ -8,10 +8,9 @@
 
 #include "core/output/address_map.h"
 #include "core/output/pending_line.h"
-#include "core/output/script_sink.h"
 #include "core/output/text_buffer.h"
 #include "core/reader/image.h"
-#include "core/reader/scenario_source.h"
+#include "quolvex/convert.h"
 
 namespace quolvex {
 

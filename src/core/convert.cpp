@@ -1,9 +1,7 @@
 // The conversion driver: sets up a conversion, runs the decode loop and the
-// fix-up pass, hands the output to the sink, and turns the way it ended
-// into what the run prints.
-#include "core/convert.h"
+// fix-up pass, hands the output to the sink, and says how it ended.
+#include "quolvex/convert.h"
 
-#include <cstdio>
 #include <memory>
 #include <new>
 #include <utility>
@@ -17,46 +15,11 @@
 namespace quolvex {
 namespace {
 
-std::string ErrorReport(std::string_view inputName, std::int32_t offset,
-                        const std::string& reason) {
-  char where[32];
-  std::snprintf(where, sizeof where, ": error at offset 0x%06x: ", static_cast<unsigned>(offset));
-  std::string report = "quolvex: ";
-  report.append(inputName).append(where).append(reason).append("\n");
-  return report;
-}
-
-// The assertion line, then where the run was: the instruction being decoded,
-// or in the fix-up pass the jump target that could not be patched.
-std::string AssertionReport(std::string_view inputName, std::int32_t instructionStart,
-                            const AssertionStop& stop) {
-  char where[96];
-  if (stop.inFixUp) {
-    std::snprintf(where, sizeof where,
-                  ": assertion failed in the fix-up pass, jump to offset 0x%06x",
-                  static_cast<unsigned>(stop.jumpTarget));
-  } else {
-    std::snprintf(where, sizeof where, ": assertion failed at offset 0x%06x",
-                  static_cast<unsigned>(instructionStart));
-  }
-  std::string report = "Assertion failed: ";
-  report.append(stop.expression)
-      .append(", file quolvex, line ")
-      .append(std::to_string(stop.line))
-      .append("\nquolvex: ")
-      .append(inputName)
-      .append(where)
-      .append("\n");
-  return report;
-}
-
-ConversionEnd OutOfMemory(std::string_view inputName, std::int32_t offset) {
-  ConversionEnd end;
-  end.status = kRejected;
-  end.stderrText = ErrorReport(inputName, offset, "out of memory");
-  end.errorLine = true;
-  end.outOfMemory = true;
-  return end;
+Outcome OutOfMemory(std::int32_t offset) {
+  Outcome outcome;
+  outcome.ending = Outcome::Ending::kOutOfMemory;
+  outcome.offset = offset;
+  return outcome;
 }
 
 // The conversion state, or null when there is no room for its tables.
@@ -70,25 +33,29 @@ std::unique_ptr<Conversion> NewConversion(Args&&... args) {
 }
 
 // Runs the conversion `c` into `sink`, to which it belongs.
-ConversionEnd Run(Conversion& c, std::string_view inputName, ScriptSink& sink) {
-  ConversionEnd end;
+Outcome Run(Conversion& c, ScriptSink& sink) {
+  Outcome outcome;
   try {
     Decode(c);
     c.patchKnownJumps = false;
     c.addresses.PatchJumps(c.output, c.sinkBytes, c.sink);
   } catch (const ErrorStop& stop) {
     UnpatchAfterStop(c);
-    end.status = kRejected;
-    end.stderrText = ErrorReport(inputName, c.instructionStart, stop.reason);
-    end.errorLine = true;
+    outcome.ending = Outcome::Ending::kErrorStop;
+    outcome.offset = c.instructionStart;
+    outcome.reason = stop.reason;
   } catch (const AssertionStop& stop) {
     // The fix-up pass turns back what it must itself.
     if (!stop.inFixUp) UnpatchAfterStop(c);
-    end.status = kAssertionFailed;
-    end.stderrText = AssertionReport(inputName, c.instructionStart, stop);
+    outcome.ending = Outcome::Ending::kAssertionStop;
+    outcome.offset = c.instructionStart;
+    outcome.expression = stop.expression;
+    outcome.line = stop.line;
+    outcome.inFixUp = stop.inFixUp;
+    outcome.jumpTarget = stop.jumpTarget;
   } catch (const std::bad_alloc&) {
     UnpatchAfterStop(c);
-    return OutOfMemory(inputName, c.instructionStart);
+    return OutOfMemory(c.instructionStart);
   }
   // A stop loses the pending line of the instruction it stopped.
   DropPendingLine(c);
@@ -97,59 +64,58 @@ ConversionEnd Run(Conversion& c, std::string_view inputName, ScriptSink& sink) {
   } else {
     sink.Write(c.committed());
   }
-  return end;
-}
-
-// The conversion of an image in memory, its script in memory too;
-// `listing`, when given, receives the listing of every decoded instruction.
-ConversionResult InMemory(std::string_view image, std::string_view inputName,
-                          std::vector<ListedInstruction>* listing) {
-  StringSink sink;
-  const std::unique_ptr<Conversion> state = NewConversion(image, &sink, kOutputChunkBytes);
-  const ConversionEnd end = state ? Run(*state, inputName, sink) : OutOfMemory(inputName, 0);
-  if (listing != nullptr && state && !end.outOfMemory) {
-    *listing = ListInstructions(state->addresses.entries(), image,
-                                static_cast<std::size_t>(state->committedEnd()));
-  }
-  ConversionResult result;
-  result.stdoutText = Banner(inputName);
-  if (end.errorLine) result.stdoutText.append(kErrorLine);
-  result.stderrText = end.stderrText;
-  result.script = std::move(sink.script());
-  result.status = end.status;
-  return result;
+  return outcome;
 }
 
 }  // namespace
 
-const std::string_view kErrorLine = "Error\n";
-
-std::string Banner(std::string_view inputName) {
-  std::string banner = "quolvex ... ";
-  banner.append(inputName).append("\n");
-  return banner;
+Outcome ConvertScenario(std::string_view image, ScriptSink& sink,
+                        const ConversionSettings& settings) {
+  const std::unique_ptr<Conversion> state = NewConversion(image, &sink, settings.chunkBytes);
+  return state ? Run(*state, sink) : OutOfMemory(0);
 }
 
-ConversionEnd ConvertScenario(std::string_view image, std::string_view inputName, ScriptSink& sink,
-                              std::size_t chunkBytes) {
-  const std::unique_ptr<Conversion> state = NewConversion(image, &sink, chunkBytes);
-  return state ? Run(*state, inputName, sink) : OutOfMemory(inputName, 0);
+Outcome ConvertScenario(ScenarioSource& source, ScriptSink& sink,
+                        const ConversionSettings& settings) {
+  const std::unique_ptr<Conversion> state =
+      NewConversion(source, settings.windowBytes, &sink, settings.chunkBytes);
+  return state ? Run(*state, sink) : OutOfMemory(0);
 }
 
-ConversionEnd ConvertScenario(ScenarioSource& source, std::string_view inputName, ScriptSink& sink,
-                              std::size_t chunkBytes, std::size_t windowBytes) {
-  const std::unique_ptr<Conversion> state = NewConversion(source, windowBytes, &sink, chunkBytes);
-  return state ? Run(*state, inputName, sink) : OutOfMemory(inputName, 0);
+ConvertedScript ConvertScenario(std::string_view image) {
+  StringSink sink;
+  ConvertedScript converted;
+  converted.outcome = ConvertScenario(image, sink);
+  converted.script = std::move(sink.script());
+  return converted;
 }
 
-ConversionResult ConvertScenario(std::string_view image, std::string_view inputName) {
-  return InMemory(image, inputName, nullptr);
-}
-
-Listing ConvertAndList(std::string_view image, std::string_view inputName) {
-  Listing listing;
-  listing.result = InMemory(image, inputName, &listing.instructions);
-  return listing;
+Outcome ListScenario(ScenarioSource& firstPass, ScenarioSource& /*secondPass*/, ListingSink& rows,
+                     const ConversionSettings& settings) {
+  std::string image(static_cast<std::size_t>(std::max<std::int64_t>(firstPass.Size(), 0)), '\0');
+  std::size_t got = 0;
+  while (got < image.size()) {
+    const std::size_t n =
+        firstPass.Read(reinterpret_cast<std::uint8_t*>(&image[got]), image.size() - got);
+    if (n == 0) break;
+    got += n;
+  }
+  image.resize(got);
+  StringSink sink;
+  const std::unique_ptr<Conversion> state = NewConversion(image, &sink, settings.chunkBytes);
+  if (!state) return OutOfMemory(0);
+  const Outcome outcome = Run(*state, sink);
+  if (outcome.ending == Outcome::Ending::kOutOfMemory) return outcome;
+  const std::string& script = sink.script();
+  for (const ListedEntry& entry :
+       ListInstructions(state->addresses.entries(), image, script.size())) {
+    rows.BeginRow(entry.imageOffset, entry.outputOffset, entry.opcode);
+    if (entry.textSize > 0) {
+      rows.RowText(std::string_view(script).substr(entry.outputOffset, entry.textSize));
+    }
+    rows.EndRow();
+  }
+  return outcome;
 }
 
 }  // namespace quolvex

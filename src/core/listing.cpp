@@ -6,10 +6,10 @@
 
 namespace quolvex {
 
-std::vector<ListedInstruction> ListInstructions(const std::vector<AddressEntry>& entries,
-                                                std::string_view image, std::size_t scriptSize) {
+std::vector<ListedEntry> ListInstructions(const std::vector<AddressEntry>& entries,
+                                          std::string_view image, std::size_t scriptSize) {
   constexpr std::uint32_t kSaturated = std::numeric_limits<std::uint32_t>::max();
-  std::vector<ListedInstruction> listed;
+  std::vector<ListedEntry> listed;
   listed.reserve(entries.size());
   for (std::size_t k = 0; k < entries.size(); ++k) {
     const AddressEntry& entry = entries[k];
@@ -28,28 +28,6 @@ std::vector<ListedInstruction> ListInstructions(const std::vector<AddressEntry>&
                       textSize});
   }
   return listed;
-}
-
-void AppendListingRow(std::string& out, const ListedInstruction& instruction,
-                      std::string_view script) {
-  char fields[40];
-  const int length = std::snprintf(
-      fields, sizeof fields, "%08x %08u %02x", static_cast<unsigned>(instruction.imageOffset),
-      static_cast<unsigned>(instruction.outputOffset), static_cast<unsigned>(instruction.opcode));
-  out.append(fields, static_cast<std::size_t>(length));
-  if (instruction.textSize > 0) {
-    out.push_back('\t');
-    for (const char ch : script.substr(instruction.outputOffset, instruction.textSize)) {
-      if (ch == '\\') {
-        out.append("\\\\");
-      } else if (ch == '\n') {
-        out.append("\\n");
-      } else {
-        out.push_back(ch);
-      }
-    }
-  }
-  out.push_back('\n');
 }
 
 }  // namespace quolvex

@@ -9,7 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/convert.h"
+#include "quolvex/convert.h"
+#include "tests/support/conversion_run.h"
 
 namespace quolvex::testing {
 
@@ -118,15 +119,15 @@ inline Scenario& BlockRuleCheck(Scenario& s) {
 // before it is committed, and with a sink that cannot be rewritten, which
 // gets the whole script at the end.
 inline ConversionResult ConvertBothWays(std::string_view image) {
-  ConversionResult result = ConvertScenario(image, "scene.txt");
+  ConversionResult result = RunConversion(image);
   for (const bool rewritable : {true, false}) {
     StringSink sink(rewritable);
-    const ConversionEnd end = ConvertScenario(image, "scene.txt", sink, 1);
+    const ConversionResult streamed = RunConversion(image, "scene.txt", sink, 1);
     const char* const how = rewritable ? "in one-byte chunks" : "to a sink not rewritable";
     EXPECT_EQ(sink.script(), result.script) << how;
-    EXPECT_EQ(Banner("scene.txt") + (end.errorLine ? "Error\n" : ""), result.stdoutText) << how;
-    EXPECT_EQ(end.stderrText, result.stderrText) << how;
-    EXPECT_EQ(end.status, result.status) << how;
+    EXPECT_EQ(streamed.stdoutText, result.stdoutText) << how;
+    EXPECT_EQ(streamed.stderrText, result.stderrText) << how;
+    EXPECT_EQ(streamed.status, result.status) << how;
   }
   return result;
 }

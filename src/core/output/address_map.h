@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/output/script_sink.h"
+#include "quolvex/convert.h"
 #include "core/output/text_buffer.h"
 
 namespace quolvex {

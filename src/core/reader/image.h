@@ -14,12 +14,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/reader/scenario_source.h"
+#include "quolvex/convert.h"
 
 namespace quolvex {
 
-// The window a source is read through unless a conversion says otherwise.
-constexpr std::size_t kInputWindowBytes = std::size_t{1} << 20;
 
 class Image {
  public:
