@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "core/stops.h"
+#include "core/base/stops.h"
 #include "tests/support/scenario_builder.h"
 
 namespace quolvex::testing {

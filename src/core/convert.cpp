@@ -1,16 +1,13 @@
-// The conversion driver: sets up a conversion, runs the decode loop and the
-// fix-up pass, hands the output to the sink, and says how it ended.
+// The conversion driver: sets up a conversion, runs it, and says how it
+// ended.
 #include "quolvex/convert.h"
 
 #include <memory>
 #include <new>
 #include <utility>
-#include <vector>
 
+#include "core/base/stops.h"
 #include "core/conversion.h"
-#include "core/decoder.h"
-#include "core/listing.h"
-#include "core/stops.h"
 
 namespace quolvex {
 namespace {
@@ -22,64 +19,66 @@ Outcome OutOfMemory(std::int32_t offset) {
   return outcome;
 }
 
-// The conversion state, or null when there is no room for its tables.
-template <class... Args>
-std::unique_ptr<Conversion> NewConversion(Args&&... args) {
+// The conversion, or null when there is no room for its tables.
+template <class Input>
+Outcome Convert(Input& input, ScriptSink& sink, const ConversionSettings& settings) {
+  std::unique_ptr<Conversion> conversion;
   try {
-    return std::make_unique<Conversion>(std::forward<Args>(args)...);
+    conversion = std::make_unique<Conversion>(input, sink, settings);
   } catch (const std::bad_alloc&) {
-    return nullptr;
+    return OutOfMemory(0);
   }
+  return conversion->Run();
 }
 
-// Runs the conversion `c` into `sink`, to which it belongs.
-Outcome Run(Conversion& c, ScriptSink& sink) {
+}  // namespace
+
+Conversion::Conversion(std::string_view image, ScriptSink& sink, const ConversionSettings& settings)
+    : image_(image), script_(sink, image_.size(), settings.chunkBytes), decoder_(image_, script_) {
+  decoder_.ReportProgressTo(settings.progress);
+}
+
+Conversion::Conversion(ScenarioSource& source, ScriptSink& sink, const ConversionSettings& settings)
+    : image_(source, settings.windowBytes),
+      script_(sink, image_.size(), settings.chunkBytes),
+      decoder_(image_, script_) {
+  decoder_.ReportProgressTo(settings.progress);
+}
+
+Outcome Conversion::Run() {
   Outcome outcome;
+  bool decoded = false;
   try {
-    Decode(c);
-    c.patchKnownJumps = false;
-    c.addresses.PatchJumps(c.output, c.sinkBytes, c.sink);
+    decoder_.Run();
+    decoded = true;
+    script_.Finish();
+    return outcome;
   } catch (const ErrorStop& stop) {
-    UnpatchAfterStop(c);
     outcome.ending = Outcome::Ending::kErrorStop;
-    outcome.offset = c.instructionStart;
     outcome.reason = stop.reason;
   } catch (const AssertionStop& stop) {
-    // The fix-up pass turns back what it must itself.
-    if (!stop.inFixUp) UnpatchAfterStop(c);
     outcome.ending = Outcome::Ending::kAssertionStop;
-    outcome.offset = c.instructionStart;
     outcome.expression = stop.expression;
     outcome.line = stop.line;
     outcome.inFixUp = stop.inFixUp;
     outcome.jumpTarget = stop.jumpTarget;
   } catch (const std::bad_alloc&) {
-    UnpatchAfterStop(c);
-    return OutOfMemory(c.instructionStart);
+    outcome.ending = Outcome::Ending::kOutOfMemory;
   }
-  // A stop loses the pending line of the instruction it stopped.
-  DropPendingLine(c);
-  if (c.sink != nullptr) {
-    FlushCommitted(c);
-  } else {
-    sink.Write(c.committed());
-  }
+  outcome.offset = decoder_.instructionStart();
+  // The fix-up pass hands on the output itself, even when it stops.
+  if (!decoded) script_.FinishAfterStop();
   return outcome;
 }
 
-}  // namespace
-
 Outcome ConvertScenario(std::string_view image, ScriptSink& sink,
                         const ConversionSettings& settings) {
-  const std::unique_ptr<Conversion> state = NewConversion(image, &sink, settings.chunkBytes);
-  return state ? Run(*state, sink) : OutOfMemory(0);
+  return Convert(image, sink, settings);
 }
 
 Outcome ConvertScenario(ScenarioSource& source, ScriptSink& sink,
                         const ConversionSettings& settings) {
-  const std::unique_ptr<Conversion> state =
-      NewConversion(source, settings.windowBytes, &sink, settings.chunkBytes);
-  return state ? Run(*state, sink) : OutOfMemory(0);
+  return Convert(source, sink, settings);
 }
 
 ConvertedScript ConvertScenario(std::string_view image) {
@@ -88,34 +87,6 @@ ConvertedScript ConvertScenario(std::string_view image) {
   converted.outcome = ConvertScenario(image, sink);
   converted.script = std::move(sink.script());
   return converted;
-}
-
-Outcome ListScenario(ScenarioSource& firstPass, ScenarioSource& /*secondPass*/, ListingSink& rows,
-                     const ConversionSettings& settings) {
-  std::string image(static_cast<std::size_t>(std::max<std::int64_t>(firstPass.Size(), 0)), '\0');
-  std::size_t got = 0;
-  while (got < image.size()) {
-    const std::size_t n =
-        firstPass.Read(reinterpret_cast<std::uint8_t*>(&image[got]), image.size() - got);
-    if (n == 0) break;
-    got += n;
-  }
-  image.resize(got);
-  StringSink sink;
-  const std::unique_ptr<Conversion> state = NewConversion(image, &sink, settings.chunkBytes);
-  if (!state) return OutOfMemory(0);
-  const Outcome outcome = Run(*state, sink);
-  if (outcome.ending == Outcome::Ending::kOutOfMemory) return outcome;
-  const std::string& script = sink.script();
-  for (const ListedEntry& entry :
-       ListInstructions(state->addresses.entries(), image, script.size())) {
-    rows.BeginRow(entry.imageOffset, entry.outputOffset, entry.opcode);
-    if (entry.textSize > 0) {
-      rows.RowText(std::string_view(script).substr(entry.outputOffset, entry.textSize));
-    }
-    rows.EndRow();
-  }
-  return outcome;
 }
 
 }  // namespace quolvex

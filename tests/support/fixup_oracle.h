@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/stops.h"
 #include "core/conversion.h"
 #include "core/decoder.h"
-#include "core/stops.h"
 
 namespace quolvex::testing {
 

@@ -2,9 +2,8 @@
 
 #include <cstdint>
 
-#include "core/instructions/format_check.h"
-#include "core/reader/operands.h"
-#include "core/stops.h"
+#include "core/base/stops.h"
+#include "core/output/format.h"
 
 namespace quolvex {
 namespace {
@@ -14,18 +13,18 @@ constexpr std::uint8_t kLastComparison = 0x55;
 
 // Comparison codes 0x36 to 0x55; each is followed by two value operands.
 // A code without text still has its operands read.
-constexpr const char* kComparisons[kLastComparison - kFirstComparison + 1] = {
+constexpr Format kComparisons[kLastComparison - kFirstComparison + 1] = {
     "!= b %d n %d ",  // 0x36
     "== b %d n %d ",  // 0x37
     "!= b %d b %d ",  // 0x38
     "== b %d b %d ",  // 0x39
     "!= v %d n %d ",  // 0x3a
     "== v %d n %d ",  // 0x3b
-    nullptr,          // 0x3c
-    nullptr,          // 0x3d
-    nullptr,          // 0x3e
-    nullptr,          // 0x3f
-    nullptr,          // 0x40
+    {},               // 0x3c
+    {},               // 0x3d
+    {},               // 0x3e
+    {},               // 0x3f
+    {},               // 0x40
     "& v %d n %d ",   // 0x41
     "& v %d n %d ",   // 0x42
     "^ v %d n %d ",   // 0x43
@@ -35,11 +34,11 @@ constexpr const char* kComparisons[kLastComparison - kFirstComparison + 1] = {
     "<= v %d n %d ",  // 0x47
     "!= v %d v %d ",  // 0x48
     "== v %d v %d ",  // 0x49
-    nullptr,          // 0x4a
-    nullptr,          // 0x4b
-    nullptr,          // 0x4c
-    nullptr,          // 0x4d
-    nullptr,          // 0x4e
+    {},               // 0x4a
+    {},               // 0x4b
+    {},               // 0x4c
+    {},               // 0x4d
+    {},               // 0x4e
     "& v %d v %d ",   // 0x4f
     "& v %d v %d ",   // 0x50
     "^ v %d v %d ",   // 0x51
@@ -52,33 +51,37 @@ static_assert(AllTake(kComparisons, 2), "every format takes two values");
 
 }  // namespace
 
-void DecodeConditions(Conversion& c) {
+void DecodeConditions(Decoding& d) {
+  static constexpr Format kOpen = "( ";
+  static constexpr Format kClose = ") ";
+  static constexpr Format kAnd = "and ";
+  static constexpr Format kOr = "or ";
   int depth = 0;
   for (;;) {
-    const std::uint8_t token = c.image.ReadByte();
+    const std::uint8_t token = d.image.ReadByte();
     switch (token) {
       case '(':
-        Append(c, "( ");
+        d.script.Append(kOpen);
         ++depth;
         break;
       case ')':
-        Append(c, ") ");
+        d.script.Append(kClose);
         if (--depth <= 0) return;
         break;
       case '&':
-        Append(c, "and ");
+        d.script.Append(kAnd);
         break;
       case '\'':
-        Append(c, "or ");
+        d.script.Append(kOr);
         break;
       case 'X':
         Fail("byte 0x58 in a condition expression");
       default:
         if (token >= kFirstComparison && token <= kLastComparison) {
-          const std::int32_t a = ReadValue(c);
-          const std::int32_t b = ReadValue(c);
-          const char* text = kComparisons[token - kFirstComparison];
-          if (text != nullptr) Append(c, text, a, b);
+          const std::int32_t left = ReadValue(d);
+          const std::int32_t right = ReadValue(d);
+          const Format& comparison = kComparisons[token - kFirstComparison];
+          if (comparison.present()) d.script.Append(comparison, left, right);
         }
         break;
     }

@@ -1,53 +1,51 @@
 #include "core/instructions/forms.h"
 
-#include "core/reader/operands.h"
-#include "core/reader/text_operands.h"
-#include "core/stops.h"
+#include "core/base/stops.h"
 
 namespace quolvex {
 
-void NoSuchSubOpcode(const Conversion& c) {
-  Fail("opcode 0x%02x has no sub-opcode 0x%02x", c.opcode, c.subOpcode);
+void NoSuchSubOpcode(const Decoding& d) {
+  Fail("opcode 0x%02x has no sub-opcode 0x%02x", d.opcode, d.subOpcode);
 }
 
-void DecodeForm(Conversion& c, const Form* forms, std::size_t count) {
-  c.subOpcode = c.image.ReadByte();
+void DecodeForm(Decoding& d, const Form* forms, std::size_t count) {
+  d.subOpcode = d.image.ReadByte();
   for (std::size_t k = 0; k < count; ++k) {
-    if (forms[k].sub == c.subOpcode) {
-      RunForm(c, forms[k]);
+    if (forms[k].sub == d.subOpcode) {
+      RunForm(d, forms[k]);
       return;
     }
   }
-  NoSuchSubOpcode(c);
+  NoSuchSubOpcode(d);
 }
 
-void RunForm(Conversion& c, const Form& form) {
-  PendingLine::Arg printed[kMostPrintedOperands];
-  int count = 0;
+void RunForm(Decoding& d, const Form& form) {
+  FormatArg printed[kMostPrintedOperands];
+  std::size_t count = 0;
   for (const char* kind = form.operands; *kind != '\0'; ++kind) {
     switch (*kind) {
       case 'v':
-        printed[count++] = ReadValue(c);
+        printed[count++] = ReadValue(d);
         break;
       case 'x':
-        ReadValue(c);
+        ReadValue(d);
         break;
       case 'b':
-        c.image.ReadByte();
+        d.image.ReadByte();
         break;
       case 't':
-        ReadText(c, c.text);
-        printed[count++] = c.text;
+        ReadText(d, d.text);
+        printed[count++] = d.text;
         break;
       case 'f':
-        ReadFormattedText(c, c.text);
-        printed[count++] = c.text;
+        ReadFormattedText(d, d.text);
+        printed[count++] = d.text;
         break;
       default:
         break;
     }
   }
-  if (form.format != nullptr) c.pending.AppendSplit(form.line, printed, printed + count);
+  if (form.line.present()) d.script.AppendArgs(form.line, printed, printed + count);
 }
 
 }  // namespace quolvex

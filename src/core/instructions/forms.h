@@ -6,42 +6,44 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/conversion.h"
-#include "core/instructions/format_check.h"
+#include "core/instructions/decoding.h"
+#include "core/output/format.h"
 
 namespace quolvex {
 
 // The most operands that one form prints.
-constexpr int kMostPrintedOperands = 8;
+constexpr std::size_t kMostPrintedOperands = 8;
 static_assert(Format::kMostDirectives >= kMostPrintedOperands, "a form's line takes them all");
 
+// Never defined: reached only while a constant table is built, where a call
+// to it makes a mistake in the table a compile error.
+void FormTableMismatch();
+
 struct Form {
-  // Checked when a table is built: every table is a constant, so a form
-  // whose format does not take exactly its printed operands does not
-  // compile.
-  constexpr Form(std::uint8_t sub, const char* operands, const char* format)
-      : sub(sub), operands(operands), format(format), line(format == nullptr ? "" : format) {
-    const int printed = PrintedOperands(operands);
+  // Every table is a constant, so a form whose line does not take exactly
+  // its printed operands does not compile.
+  constexpr Form(std::uint8_t sub, const char* operands, Format line)
+      : sub(sub), operands(operands), line(line) {
+    const std::size_t printed = PrintedOperands(operands);
     if (printed > kMostPrintedOperands) FormTableMismatch();
-    if (format == nullptr ? printed != 0 : CountDirectives(format) != printed) {
-      FormTableMismatch();
-    }
+    if (line.present() ? line.directives() != printed : printed != 0) FormTableMismatch();
   }
 
   std::uint8_t sub;
-  // One letter per operand, in image order: 'v' a value that the line
-  // prints, 'x' a value read and discarded, 'b' a plain byte discarded,
-  // 't' a text the line prints, 'f' a formatted text the line prints.
+  // The operands in image order, one letter each:
+  //   'v' a value operand that the line prints,
+  //   'x' a value operand read and discarded (its marker still appended),
+  //   'b' a plain byte, discarded,
+  //   't' a text operand that the line prints,
+  //   'f' a formatted text operand that the line prints.
   const char* operands;
-  // The line, with "%d" and "%s" taken by the printed operands in order;
-  // nullptr when the instruction appends nothing.
-  const char* format;
-  // The format split beforehand.
+  // The line, its directives taken by the printed operands in order; no
+  // format when the instruction appends nothing.
   Format line;
 
  private:
-  static constexpr int PrintedOperands(const char* operands) {
-    int count = 0;
+  static constexpr std::size_t PrintedOperands(const char* operands) {
+    std::size_t count = 0;
     for (const char* kind = operands; *kind != '\0'; ++kind) {
       if (*kind == 'v' || *kind == 't' || *kind == 'f') {
         ++count;
@@ -53,19 +55,19 @@ struct Form {
   }
 };
 
+// No line: the form of an instruction that appends nothing.
+constexpr Format kNoLine{};
+
 // Reads the sub-opcode into `subOpcode` and decodes the form it selects; a
 // sub-opcode without a form is an error.
-void DecodeForm(Conversion& c, const Form* forms, std::size_t count);
+void DecodeForm(Decoding& d, const Form* forms, std::size_t count);
 
 template <std::size_t N>
-void DecodeForm(Conversion& c, const Form (&forms)[N]) {
-  DecodeForm(c, forms, N);
+void DecodeForm(Decoding& d, const Form (&forms)[N]) {
+  DecodeForm(d, forms, N);
 }
 
 // Reads the operands of `form` and appends its line.
-void RunForm(Conversion& c, const Form& form);
-
-// The error stop for a sub-opcode that the instruction has no case for.
-[[noreturn]] void NoSuchSubOpcode(const Conversion& c);
+void RunForm(Decoding& d, const Form& form);
 
 }  // namespace quolvex

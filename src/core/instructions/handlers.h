@@ -1,52 +1,47 @@
 // The instruction handlers. Each is called with the cursor on the byte after
-// its opcode (held in `opcode`), reads the rest of its instruction and
-// appends its text to the pending line; the decode loop commits or discards
-// it.
+// its opcode, reads the rest of its instruction and appends its text to the
+// pending line; the decode loop commits or discards it.
 #pragma once
 
-#include "core/conversion.h"
+#include "core/instructions/decoding.h"
 
 namespace quolvex {
 
-using Handler = void (*)(Conversion&);
-
-// Message, text and skipped instructions.
-void DecodeMessageBreak(Conversion& c);
-void DecodeMessageClear(Conversion& c);
-void DecodeMessageHide(Conversion& c);
-void DecodeMessageText(Conversion& c);
-void DecodeSkipped31(Conversion& c);
-void DecodeSkipped63(Conversion& c);
-void DecodeSkipped6d(Conversion& c);
-void DecodeSkipped73(Conversion& c);
+// Message and text instructions, and the skipped instructions (0x31, 0x63,
+// 0x6d, 0x73), which are read in full and give no line.
+void DecodeMessageBreak(Decoding& d);
+void DecodeMessageClear(Decoding& d);
+void DecodeMessageHide(Decoding& d);
+void DecodeMessageText(Decoding& d);
+void DecodeSkipped(Decoding& d);
 
 // Conditions, branches and calls.
-void DecodeConditionalJump(Conversion& c);
-void DecodeJumpByNumber(Conversion& c);
-void DecodeCall(Conversion& c);
-void DecodeJump(Conversion& c);
-void DecodeReturn(Conversion& c);
+void DecodeConditionalJump(Decoding& d);
+void DecodeJumpByNumber(Decoding& d);
+void DecodeCall(Decoding& d);
+void DecodeJump(Decoding& d);
+void DecodeReturn(Decoding& d);
 
 // Graphics.
-void DecodeImage(Conversion& c);
-void DecodeAnimation(Conversion& c);
-void DecodeFade(Conversion& c);
-void DecodeShake(Conversion& c);
-void DecodeSkippedCopy(Conversion& c);
-void DecodeEmptyInstruction(Conversion& c);
-void DecodeImageCopy(Conversion& c);
-void DecodeFlash(Conversion& c);
+void DecodeImage(Decoding& d);
+void DecodeAnimation(Decoding& d);
+void DecodeFade(Decoding& d);
+void DecodeShake(Decoding& d);
+void DecodeSkippedCopy(Decoding& d);
+void DecodeEmptyInstruction(Decoding& d);
+void DecodeImageCopy(Decoding& d);
+void DecodeFlash(Decoding& d);
 
 // Sound and waits.
-void DecodeSound(Conversion& c);
-void DecodeWait(Conversion& c);
+void DecodeSound(Decoding& d);
+void DecodeWait(Decoding& d);
 
 // Variables, strings, choices and system instructions.
-void DecodeAssignment(Conversion& c);
-void DecodeChoice(Conversion& c);
-void DecodeStringVariable(Conversion& c);
-void DecodeVariableList(Conversion& c);
-void DecodeSetting(Conversion& c);
-void DecodeSystem(Conversion& c);
+void DecodeAssignment(Decoding& d);
+void DecodeChoice(Decoding& d);
+void DecodeStringVariable(Decoding& d);
+void DecodeVariableList(Decoding& d);
+void DecodeSetting(Decoding& d);
+void DecodeSystem(Decoding& d);
 
 }  // namespace quolvex

@@ -1,52 +1,74 @@
 // Message control, message text and the skipped instructions. A skipped
 // instruction is read in full so that decoding stays in step; a variable
 // reference among its discarded operands still leaves its marker.
+#include <cstdint>
+
+#include "core/base/stops.h"
 #include "core/instructions/forms.h"
 #include "core/instructions/handlers.h"
-#include "core/reader/text_operands.h"
 
 namespace quolvex {
+namespace {
 
-void DecodeMessageBreak(Conversion& c) { Append(c, "\\\n"); }
+// The skipped instructions, by opcode: the layout of each sub-opcode.
+constexpr Form kSkipped31[] = {{0x02, "", kNoLine}};
+constexpr Form kSkipped63[] = {{0x20, "bx", kNoLine}};
+constexpr Form kSkipped6d[] = {
+    {0x02, "xxx", kNoLine}, {0x03, "", kNoLine}, {0x20, "", kNoLine}, {0x21, "", kNoLine}};
+constexpr Form kSkipped73[] = {{0x1D, "x", kNoLine}, {0x2D, "x", kNoLine}};
 
-void DecodeMessageClear(Conversion& c) {
+struct SkippedInstruction {
+  std::uint8_t opcode;
+  const Form* forms;
+  std::size_t count;
+};
+
+template <std::size_t N>
+constexpr SkippedInstruction Skipped(std::uint8_t opcode, const Form (&forms)[N]) {
+  return {opcode, forms, N};
+}
+
+constexpr SkippedInstruction kSkippedInstructions[] = {
+    Skipped(0x31, kSkipped31),
+    Skipped(0x63, kSkipped63),
+    Skipped(0x6d, kSkipped6d),
+    Skipped(0x73, kSkipped73),
+};
+
+}  // namespace
+
+void DecodeMessageBreak(Decoding& d) {
+  static constexpr Format kBreak = "\\\n";
+  d.script.Append(kBreak);
+}
+
+void DecodeMessageClear(Decoding& d) {
   static constexpr Form kForms[] = {{0x01, "", "$\n"}, {0x02, "", "$\n"}};
-  DecodeForm(c, kForms);
+  DecodeForm(d, kForms);
 }
 
-void DecodeMessageHide(Conversion& c) {
+void DecodeMessageHide(Decoding& d) {
   static constexpr Form kForms[] = {{0x01, "", "msg_hide\n"}};
-  DecodeForm(c, kForms);
+  DecodeForm(d, kForms);
 }
 
-void DecodeSkipped31(Conversion& c) {
-  static constexpr Form kForms[] = {{0x02, "", nullptr}};
-  DecodeForm(c, kForms);
-}
-
-void DecodeSkipped63(Conversion& c) {
-  static constexpr Form kForms[] = {{0x20, "bx", nullptr}};
-  DecodeForm(c, kForms);
-}
-
-void DecodeSkipped6d(Conversion& c) {
-  static constexpr Form kForms[] = {
-      {0x02, "xxx", nullptr}, {0x03, "", nullptr}, {0x20, "", nullptr}, {0x21, "", nullptr}};
-  DecodeForm(c, kForms);
-}
-
-void DecodeSkipped73(Conversion& c) {
-  static constexpr Form kForms[] = {{0x1D, "x", nullptr}, {0x2D, "x", nullptr}};
-  DecodeForm(c, kForms);
+void DecodeSkipped(Decoding& d) {
+  for (const SkippedInstruction& skipped : kSkippedInstructions) {
+    if (skipped.opcode == d.opcode) {
+      DecodeForm(d, skipped.forms, skipped.count);
+      return;
+    }
+  }
+  Fail("no instruction has opcode 0x%02x", d.opcode);  // not routed here by the decoder
 }
 
 // The text is converted straight behind the pending line, sparing a copy of
 // every message; with its line feed it is one piece for the rewrites.
-void DecodeMessageText(Conversion& c) {
-  TextBuffer& piece = c.pending.PieceBuffer();
-  AppendText(c, piece);
+void DecodeMessageText(Decoding& d) {
+  TextBuffer& piece = d.script.PieceBuffer();
+  AppendText(d.image, d.script.line(), piece);
   piece.push_back('\n');
-  c.pending.EndPiece();
+  d.script.EndPiece();
 }
 
 }  // namespace quolvex

@@ -4,23 +4,23 @@
 
 namespace quolvex {
 
-void DecodeSound(Conversion& c) {
+void DecodeSound(Decoding& d) {
   // A bgm name is written bare, a wav name between double quotes.
   static constexpr Form kForms[] = {
       {0x01, "t", "bgm %s 1\n"}, {0x03, "t", "bgm %s 0\n"},   {0x10, "v", "bgm_fade %d\n"},
       {0x11, "", "bgm_stop\n"},  {0x30, "t", "wav \"%s\"\n"}, {0x36, "", "wav_stop\n"},
       {0x38, "", "wav_stop3\n"},
   };
-  DecodeForm(c, kForms);
+  DecodeForm(d, kForms);
 }
 
-void DecodeWait(Conversion& c) {
+void DecodeWait(Decoding& d) {
   static constexpr Form kForms[] = {
-      {0x01, "v", "wait %d\n"},  {0x02, "vv", "wait2 %d %d\n"}, {0x03, "", nullptr},
-      {0x04, "v", "wait3 %d\n"}, {0x05, "vv", "wait4 %d %d\n"}, {0x10, "", nullptr},
-      {0x11, "", nullptr},       {0x13, "", nullptr},
+      {0x01, "v", "wait %d\n"},  {0x02, "vv", "wait2 %d %d\n"}, {0x03, "", kNoLine},
+      {0x04, "v", "wait3 %d\n"}, {0x05, "vv", "wait4 %d %d\n"}, {0x10, "", kNoLine},
+      {0x11, "", kNoLine},       {0x13, "", kNoLine},
   };
-  DecodeForm(c, kForms);
+  DecodeForm(d, kForms);
 }
 
 }  // namespace quolvex

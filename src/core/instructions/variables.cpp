@@ -1,13 +1,12 @@
 // Variable assignment and arithmetic, choice menus, string variables, list
 // and value settings, title and termination.
+#include <algorithm>
 #include <cstdint>
 
-#include "core/instructions/format_check.h"
+#include "core/base/stops.h"
 #include "core/instructions/forms.h"
 #include "core/instructions/handlers.h"
-#include "core/reader/operands.h"
-#include "core/reader/text_operands.h"
-#include "core/stops.h"
+#include "core/output/format.h"
 
 namespace quolvex {
 namespace {
@@ -15,12 +14,12 @@ namespace {
 constexpr std::uint8_t kFirstAssignment = 0x37;
 constexpr std::uint8_t kLastAssignment = 0x57;
 
-// Formats after "var " by opcode; nullptr for the opcodes without one.
-constexpr const char* kAssignments[kLastAssignment - kFirstAssignment + 1] = {
+// Formats after "var " by opcode; none for the opcodes without one.
+constexpr Format kAssignments[kLastAssignment - kFirstAssignment + 1] = {
     "= b %d n %d\n",    // 0x37
-    nullptr,            // 0x38
+    {},                 // 0x38
     "= b %d b %d\n",    // 0x39
-    nullptr,            // 0x3a
+    {},                 // 0x3a
     "= v %d n %d\n",    // 0x3b
     "+= v %d n %d\n",   // 0x3c
     "-= v %d n %d\n",   // 0x3d
@@ -30,11 +29,11 @@ constexpr const char* kAssignments[kLastAssignment - kFirstAssignment + 1] = {
     "&= v %d n %d\n",   // 0x41
     "|= v %d n %d\n",   // 0x42
     "^= v %d n %d\n",   // 0x43
-    nullptr,            // 0x44
-    nullptr,            // 0x45
-    nullptr,            // 0x46
-    nullptr,            // 0x47
-    nullptr,            // 0x48
+    {},                 // 0x44
+    {},                 // 0x45
+    {},                 // 0x46
+    {},                 // 0x47
+    {},                 // 0x48
     "= v %d v %d\n",    // 0x49
     "+= v %d v %d\n",   // 0x4a
     "-= v %d v %d\n",   // 0x4b
@@ -44,26 +43,14 @@ constexpr const char* kAssignments[kLastAssignment - kFirstAssignment + 1] = {
     "&= v %d v %d\n",   // 0x4f
     "|= v %d v %d\n",   // 0x50
     "^= v %d v %d\n",   // 0x51
-    nullptr,            // 0x52
-    nullptr,            // 0x53
-    nullptr,            // 0x54
-    nullptr,            // 0x55
-    nullptr,            // 0x56
-    nullptr,            // 0x57
+    {},                 // 0x52
+    {},                 // 0x53
+    {},                 // 0x54
+    {},                 // 0x55
+    {},                 // 0x56
+    {},                 // 0x57
 };
 static_assert(AllTake(kAssignments, 2), "every format takes two values");
-
-// The same formats split beforehand ("" for none).
-struct AssignmentLines {
-  Format lines[sizeof kAssignments / sizeof kAssignments[0]];
-};
-constexpr AssignmentLines kAssignmentLines = [] {
-  AssignmentLines all{};
-  for (std::size_t k = 0; k < sizeof kAssignments / sizeof kAssignments[0]; ++k) {
-    if (kAssignments[k] != nullptr) all.lines[k] = Format(kAssignments[k]);
-  }
-  return all;
-}();
 
 constexpr std::uint8_t kOptionsOpener = 0x22;
 constexpr std::uint8_t kOptionsCloser = 0x23;
@@ -71,85 +58,95 @@ constexpr std::int32_t kHighestSetting = 1999;
 
 }  // namespace
 
-void DecodeAssignment(Conversion& c) {
-  const std::int32_t a = ReadValue(c);
-  const std::int32_t b = ReadValue(c);
-  Append(c, "var ");
-  const bool known = c.opcode >= kFirstAssignment && c.opcode <= kLastAssignment &&
-                     kAssignments[c.opcode - kFirstAssignment] != nullptr;
+void DecodeAssignment(Decoding& d) {
+  static constexpr Format kVar = "var ";
+  const std::int32_t target = ReadValue(d);
+  const std::int32_t source = ReadValue(d);
+  d.script.Append(kVar);
+  const bool known = d.opcode >= kFirstAssignment && d.opcode <= kLastAssignment &&
+                     kAssignments[d.opcode - kFirstAssignment].present();
   if (!known) {
-    Fail("no assignment has opcode 0x%02x", c.opcode);
+    Fail("no assignment has opcode 0x%02x", d.opcode);
   }
-  const PendingLine::Arg values[] = {a, b};
-  c.pending.AppendSplit(kAssignmentLines.lines[c.opcode - kFirstAssignment], values, values + 2);
+  d.script.Append(kAssignments[d.opcode - kFirstAssignment], target, source);
 }
 
-void DecodeChoice(Conversion& c) {
-  c.subOpcode = c.image.ReadByte();
-  if (c.subOpcode != 0x01 && c.subOpcode != 0x02) NoSuchSubOpcode(c);
-  Append(c, "select %d\n", ReadValue(c));
-  if (c.image.ReadByte() == kOptionsOpener) {
-    if (c.image.Peek() == 0x00) c.image.ReadByte();
+void DecodeChoice(Decoding& d) {
+  static constexpr Format kSelect = "select %d\n";
+  static constexpr Format kOption = "%s\n";
+  static constexpr Format kSelectEnd = "select_end\n";
+  d.subOpcode = d.image.ReadByte();
+  if (d.subOpcode != 0x01 && d.subOpcode != 0x02) NoSuchSubOpcode(d);
+  d.script.Append(kSelect, ReadValue(d));
+  if (d.image.ReadByte() == kOptionsOpener) {
+    if (d.image.Peek() == 0x00) d.image.ReadByte();
     // The closer is looked for only right after an option.
     do {
-      ReadFormattedText(c, c.text);
-      Append(c, "%s\n", c.text);
-    } while (c.image.Peek() != kOptionsCloser);
-    c.image.ReadByte();
+      ReadFormattedText(d, d.text);
+      d.script.Append(kOption, d.text);
+    } while (d.image.Peek() != kOptionsCloser);
+    d.image.ReadByte();
   }
-  Append(c, "select_end\n");
+  d.script.Append(kSelectEnd);
 }
 
-void DecodeStringVariable(Conversion& c) {
-  c.subOpcode = c.image.ReadByte();
-  const std::int32_t v = ReadValue(c);
-  if (c.subOpcode == 0x01) {
-    ReadText(c, c.text);
-    Append(c, "str %d \"%s\"\n", v, c.text);
-  } else if (c.subOpcode == 0x02) {
-    Append(c, "v[%d] = s[%d]\n", v, ReadValue(c));
+void DecodeStringVariable(Decoding& d) {
+  static constexpr Format kString = "str %d \"%s\"\n";
+  static constexpr Format kFromString = "v[%d] = s[%d]\n";
+  d.subOpcode = d.image.ReadByte();
+  const std::int32_t variable = ReadValue(d);
+  if (d.subOpcode == 0x01) {
+    ReadText(d, d.text);
+    d.script.Append(kString, variable, d.text);
+  } else if (d.subOpcode == 0x02) {
+    d.script.Append(kFromString, variable, ReadValue(d));
   } else {
-    NoSuchSubOpcode(c);
+    NoSuchSubOpcode(d);
   }
 }
 
-void DecodeVariableList(Conversion& c) {
-  c.subOpcode = c.image.ReadByte();
-  auto k = static_cast<std::uint32_t>(ReadValue(c));
-  if (c.subOpcode != 0x01) NoSuchSubOpcode(c);
-  while (c.image.Peek() != 0x00) {
+void DecodeVariableList(Decoding& d) {
+  static constexpr Format kElement = "v[%d] = %d\n";
+  d.subOpcode = d.image.ReadByte();
+  auto variable = static_cast<std::uint32_t>(ReadValue(d));
+  if (d.subOpcode != 0x01) NoSuchSubOpcode(d);
+  while (d.image.Peek() != 0x00) {
     // A value that occupies no byte would leave the list without an end.
-    if (ValueLength(c.image.Peek()) == 0)
+    if (ValueLength(d.image.Peek()) == 0) {
       Fail("a list value of length 0 never reaches the list's end");
-    const std::int32_t x = ReadValue(c);
-    Append(c, "v[%d] = %d\n", static_cast<std::int32_t>(k), x);
-    ++k;
+    }
+    const std::int32_t value = ReadValue(d);
+    d.script.Append(kElement, static_cast<std::int32_t>(variable), value);
+    ++variable;
   }
-  c.image.ReadByte();
+  d.image.ReadByte();
 }
 
-void DecodeSetting(Conversion& c) {
-  c.subOpcode = c.image.ReadByte();
-  const std::int32_t r = ReadValue(c);
-  std::int32_t s = ReadValue(c);
-  const std::int32_t t = ReadValue(c);
-  if (s > kHighestSetting) s = kHighestSetting;
-  if (c.subOpcode == 0x01) {
-    Append(c, "set_val %d %d %d\n", r, s, t);
-  } else if (c.subOpcode == 0x02) {
-    Append(c, "set_bit %d %d %d\n", r, s, t);
+// Three values, printed as they are read but for the second, which is
+// capped at 1999.
+void DecodeSetting(Decoding& d) {
+  static constexpr Format kSetValue = "set_val %d %d %d\n";
+  static constexpr Format kSetBit = "set_bit %d %d %d\n";
+  d.subOpcode = d.image.ReadByte();
+  const std::int32_t first = ReadValue(d);
+  const std::int32_t second = std::min(ReadValue(d), kHighestSetting);
+  const std::int32_t third = ReadValue(d);
+  if (d.subOpcode == 0x01) {
+    d.script.Append(kSetValue, first, second, third);
+  } else if (d.subOpcode == 0x02) {
+    d.script.Append(kSetBit, first, second, third);
   } else {
-    NoSuchSubOpcode(c);
+    NoSuchSubOpcode(d);
   }
 }
 
-void DecodeSystem(Conversion& c) {
+void DecodeSystem(Decoding& d) {
   static constexpr Form kForms[] = {
-      {0x02, "x", nullptr},      {0x03, "x", nullptr},  {0x04, "f", "title \"%s\"\n"},
-      {0x20, "", "Terminate\n"}, {0x30, "xx", nullptr}, {0x31, "xx", nullptr},
-      {0x35, "xx", nullptr},     {0x36, "xx", nullptr}, {0x37, "xx", nullptr},
+      {0x02, "x", kNoLine},      {0x03, "x", kNoLine},  {0x04, "f", "title \"%s\"\n"},
+      {0x20, "", "Terminate\n"}, {0x30, "xx", kNoLine}, {0x31, "xx", kNoLine},
+      {0x35, "xx", kNoLine},     {0x36, "xx", kNoLine}, {0x37, "xx", kNoLine},
   };
-  DecodeForm(c, kForms);
+  DecodeForm(d, kForms);
 }
 
 }  // namespace quolvex

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "core/output/pending_line.h"
+#include "core/base/starts_with.h"
 
 namespace quolvex {
 namespace {
@@ -28,6 +28,15 @@ constexpr bool EverySignatureHasThePrefix() {
 }
 static_assert(EverySignatureHasThePrefix(), "ApplyLineRewrites would pass over a rewrite");
 static_assert(kRewritePrefix == "img", "ApplyLineRewrites tests the prefix letter by letter");
+
+constexpr bool EverySignatureIsInTheLineHead() {
+  for (const LineRewrite& rewrite : kLineRewrites) {
+    if (rewrite.signature.size() > kLineHeadBytes) return false;
+  }
+  return true;
+}
+static_assert(EverySignatureIsInTheLineHead(),
+              "a rewrite would test bytes of a long line that are no longer in memory");
 
 }  // namespace
 

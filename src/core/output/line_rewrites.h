@@ -9,6 +9,12 @@
 
 namespace quolvex {
 
+// The beginning of a line that the rewrites and the sequence filters may
+// read, at most: a line longer than an output chunk is handed on before it
+// is committed, and only these first bytes of it stay in memory (checked
+// where the rewrites and the filters are).
+constexpr std::size_t kLineHeadBytes = 256;
+
 // Replaces a line that begins with "img" by its rewrite, if it has one.
 void RewriteImageLine(TextBuffer& buffer, std::size_t start);
 

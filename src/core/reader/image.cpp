@@ -5,14 +5,14 @@
 #include <cstring>
 #include <new>
 
-#include "core/stops.h"
+#include "core/base/growth.h"
+#include "core/base/stops.h"
 
 namespace quolvex {
 
 namespace {
 
 constexpr std::size_t kLeastWindowBytes = 64;
-constexpr std::int64_t kFirstFillBytes = std::int64_t{64} << 10;
 
 }  // namespace
 
@@ -70,12 +70,13 @@ bool Image::Fill(std::int64_t needEnd) {
     }
   }
   start_ = keep;
-  // How much of the window this refill fills: a quarter of what has been
-  // read (at least 64 KiB, at most the window), and never less than the
+  // How much of the window this refill fills: the next step of growth from
+  // what has been read (at most the window), and never less than the
   // window holds already.
   const auto capacity = static_cast<std::int64_t>(capacity_);
-  std::int64_t fill = std::max(
-      end_ - start_, std::clamp(start_ / 4, std::min(kFirstFillBytes, capacity), capacity));
+  std::int64_t fill =
+      std::max(end_ - start_,
+               static_cast<std::int64_t>(NextStep(static_cast<std::uint64_t>(start_), capacity_)));
   // A fill that cannot hold what is needed grows: to twice its size, or
   // to the rest of the image if that is less; and the window with it.
   const std::int64_t needed = needEnd - start_;

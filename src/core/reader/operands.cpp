@@ -1,23 +1,27 @@
 #include "core/reader/operands.h"
 
-#include "core/stops.h"
+#include "core/base/stops.h"
+#include "core/output/format.h"
 
 namespace quolvex {
 
-std::int32_t ReadValue(Conversion& c) {
-  const std::uint8_t first = c.image.Peek();
+ValueOperand ReadValueOperand(Image& image) {
+  const std::uint8_t first = image.Peek();
   const int length = ValueLength(first);
-  const std::uint8_t* bytes = c.image.Take(length);
+  const std::uint8_t* bytes = image.Take(length);
   // The byte right after the first is the least significant; arithmetic is
   // modulo 2^32, so the high bits of long operands fall off the top.
   std::uint32_t rest = 0;
   for (int k = length - 1; k >= 1; --k) rest = rest * 256u + bytes[k];
-  const auto number = static_cast<std::int32_t>(rest * 16u + (first & 0x0Fu));
-  if ((first & 0x80) != 0) {
-    Append(c, " vg[%d] ", number);
-    return 0;
-  }
-  return number;
+  return {static_cast<std::int32_t>(rest * 16u + (first & 0x0Fu)), (first & 0x80) != 0};
+}
+
+std::int32_t ReadValue(Image& image, PendingLine& line) {
+  const ValueOperand value = ReadValueOperand(image);
+  if (!value.isReference) return value.number;
+  static constexpr Format kReferenceMarker = " vg[%d] ";
+  line.Append(kReferenceMarker, {value.number});
+  return 0;
 }
 
 std::string_view StringVariableName(std::int32_t index, char (&buffer)[4]) {

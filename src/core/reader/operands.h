@@ -4,15 +4,25 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/conversion.h"
+#include "core/output/pending_line.h"
+#include "core/reader/image.h"
 
 namespace quolvex {
 
-// A packed value operand of 0 to 7 bytes. A variable reference appends its
-// marker " vg[N] " to the pending line now and reads as 0.
-std::int32_t ReadValue(Conversion& c);
+// A packed value operand of 0 to 7 bytes: the number it holds, and whether
+// it is a variable reference (whose number is the variable's).
+struct ValueOperand {
+  std::int32_t number;
+  bool isReference;
+};
+ValueOperand ReadValueOperand(Image& image);
 
-// The length field of the value operand at the cursor: the bytes it occupies.
+// A value operand as the instructions use it: a variable reference appends
+// its marker " vg[N] " to `line` at once and reads as 0.
+std::int32_t ReadValue(Image& image, PendingLine& line);
+
+// The length field of the value operand that begins with `first`: the bytes
+// it occupies.
 inline int ValueLength(std::uint8_t first) { return (first >> 4) & 0x07; }
 
 // "s%d" for a string-variable index 0 to 99; any other index is an error.

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
+#include "core/base/stops.h"
 #include "core/reader/char_conversion.h"
 #include "core/reader/operands.h"
-#include "core/stops.h"
 
 namespace quolvex {
 namespace {
@@ -18,74 +18,74 @@ enum ItemCode : std::uint8_t {
   kForbidden = 0x28,
   kReference = 0xFD,
   kLiteral = 0xFE,
-  kLiteralToo = 0xFF,
+  kSecondLiteral = 0xFF,  // a literal too, read as 0xFE is
 };
 constexpr std::uint8_t kControlReference = 0x03;
 
 // Reads a string-variable index and appends its converted "s%d" text.
-void AppendReference(Conversion& c, TextBuffer& text) {
+void AppendReference(Image& image, PendingLine& line, TextBuffer& text) {
   char rendered[4];
-  AppendConvertedText(text, StringVariableName(ReadValue(c), rendered));
+  AppendConvertedText(text, StringVariableName(ReadValue(image, line), rendered));
 }
 
 // Converts a literal that goes on beyond the window again, from larger
 // windows, until its 0x00 is in one; `before` is where its text began.
-void AppendLongLiteral(Conversion& c, TextBuffer& text, std::size_t before) {
+void AppendLongLiteral(Image& image, TextBuffer& text, std::size_t before) {
   for (;;) {
     text.Truncate(before);
-    if (!c.image.ExtendWindow()) {
+    if (!image.ExtendWindow()) {
       Fail("a string runs to the end of the scenario without its 0x00");
     }
-    const std::size_t length = AppendConvertedCString(text, c.image.Window());
+    const std::size_t length = AppendConvertedCString(text, image.Window());
     if (length != kNoTerminator) {
-      c.image.Take(static_cast<std::int32_t>(length + 1));
+      image.Take(static_cast<std::int32_t>(length + 1));
       return;
     }
   }
 }
 
 // Reads a zero-terminated literal and appends its converted text.
-void AppendLiteral(Conversion& c, TextBuffer& text) {
+void AppendLiteral(Image& image, TextBuffer& text) {
   const std::size_t before = text.size();
-  const std::size_t length = AppendConvertedCString(text, c.image.Window());
+  const std::size_t length = AppendConvertedCString(text, image.Window());
   if (length == kNoTerminator) {
-    AppendLongLiteral(c, text, before);
+    AppendLongLiteral(image, text, before);
     return;
   }
-  c.image.Take(static_cast<std::int32_t>(length + 1));
+  image.Take(static_cast<std::int32_t>(length + 1));
 }
 
 }  // namespace
 
-void AppendText(Conversion& c, TextBuffer& text) {
-  if (c.image.Peek() == kReferenceForm) {
-    c.image.ReadByte();
-    AppendReference(c, text);
+void AppendText(Image& image, PendingLine& line, TextBuffer& text) {
+  if (image.Peek() == kReferenceForm) {
+    image.ReadByte();
+    AppendReference(image, line, text);
     return;
   }
-  AppendLiteral(c, text);
+  AppendLiteral(image, text);
 }
 
-void ReadText(Conversion& c, TextBuffer& text) {
+void ReadText(Image& image, PendingLine& line, TextBuffer& text) {
   text.clear();
-  AppendText(c, text);
+  AppendText(image, line, text);
 }
 
-void ReadFormattedText(Conversion& c, TextBuffer& text) {
+void ReadFormattedText(Image& image, PendingLine& line, TextBuffer& text) {
   text.clear();
   for (;;) {
-    switch (c.image.ReadByte()) {
+    switch (image.ReadByte()) {
       case kEnd:
         return;
       case kReference:
-        AppendReference(c, text);
+        AppendReference(image, line, text);
         break;
       case kLiteral:
-      case kLiteralToo:
-        AppendLiteral(c, text);
+      case kSecondLiteral:
+        AppendLiteral(image, text);
         break;
       case kControl:
-        if (c.image.ReadByte() == kControlReference) AppendReference(c, text);
+        if (image.ReadByte() == kControlReference) AppendReference(image, line, text);
         break;
       case kForbidden:
         Fail("item code 0x28 in a formatted text");

@@ -1,4 +1,4 @@
-#include "core/stops.h"
+#include "core/base/stops.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,21 +1,24 @@
-#include "core/decoder.h"
+#include "core/decoder/decoder.h"
 
 #include <array>
 #include <cstdint>
 
+#include "core/base/stops.h"
 #include "core/instructions/handlers.h"
-#include "core/sequence_filters.h"
-#include "core/stops.h"
 
 namespace quolvex {
 namespace {
 
 constexpr std::int32_t kHeaderWordOffset = 24;
 constexpr std::uint32_t kHeaderBytesBeforeCode = 99;
+constexpr std::uint8_t kEndOpcode = 0x00;
+// Progress is told this often, in instructions: rarely enough to cost
+// nothing, often enough for a line that changes several times a second.
+constexpr unsigned kProgressInterval = 4096;
 
-void DecodeEnd(Conversion& c) {
-  Append(c, "end\n");
-  c.ended = true;
+void DecodeEnd(Decoding& d) {
+  static constexpr Format kEnd = "end\n";
+  d.script.Append(kEnd);
 }
 
 // The opcodes from `first` to `last` and the handler that decodes them.
@@ -43,7 +46,7 @@ constexpr OpcodeRow kOpcodeRows[] = {
     {0x1b, 0x1b, "call", DecodeCall},
     {0x1c, 0x1c, "jump", DecodeJump},
     {0x20, 0x20, "returns", DecodeReturn},
-    {0x31, 0x31, "skipped", DecodeSkipped31},
+    {0x31, 0x31, "skipped", DecodeSkipped},
     {0x37, 0x37, "assignment", DecodeAssignment},
     {0x39, 0x39, "assignment", DecodeAssignment},
     {0x3b, 0x43, "assignment and arithmetic", DecodeAssignment},
@@ -55,13 +58,13 @@ constexpr OpcodeRow kOpcodeRows[] = {
     {0x5b, 0x5b, "variable list", DecodeVariableList},
     {0x5c, 0x5c, "value and bit setting", DecodeSetting},
     {0x60, 0x60, "title and termination", DecodeSystem},
-    {0x63, 0x63, "skipped", DecodeSkipped63},
+    {0x63, 0x63, "skipped", DecodeSkipped},
     {0x64, 0x64, "skipped image copy", DecodeSkippedCopy},
     {0x65, 0x65, "no operands", DecodeEmptyInstruction},
     {0x67, 0x67, "image copy", DecodeImageCopy},
     {0x68, 0x68, "flash", DecodeFlash},
-    {0x6d, 0x6d, "skipped", DecodeSkipped6d},
-    {0x73, 0x73, "skipped", DecodeSkipped73},
+    {0x6d, 0x6d, "skipped", DecodeSkipped},
+    {0x73, 0x73, "skipped", DecodeSkipped},
     {0xfe, 0xff, "message text", DecodeMessageText},
 };
 
@@ -74,13 +77,16 @@ constexpr bool RowsAreOrderedAndApart() {
   return true;
 }
 static_assert(RowsAreOrderedAndApart(), "opcode rows overlap or are out of order");
+static_assert(kOpcodeRows[0].first == kEndOpcode && kOpcodeRows[0].handler == DecodeEnd,
+              "the decode loop ends after the end instruction's opcode");
 
 // One entry per opcode byte; an empty entry is the error stop.
 constexpr std::array<Handler, 256> kOpcodeTable = [] {
   std::array<Handler, 256> table{};
   for (const OpcodeRow& row : kOpcodeRows) {
-    for (int op = row.first; op <= row.last; ++op)
+    for (int op = row.first; op <= row.last; ++op) {
       table[static_cast<std::size_t>(op)] = row.handler;
+    }
   }
   return table;
 }();
@@ -100,25 +106,38 @@ std::int32_t CodeStart(Image& image) {
 
 }  // namespace
 
-void DecodeInstruction(Conversion& c) {
+void Decoder::DecodeInstruction() {
+  Image& image = decoding_.image;
   // Set first, so that a full address map reports this instruction.
-  c.instructionStart = c.image.cursor;
-  c.addresses.RecordInstruction(c.image.cursor, c.committedEnd());
-  c.opcode = c.image.ReadByte();
-  const Handler handler = kOpcodeTable[c.opcode];
-  if (handler == nullptr) Fail("no instruction has opcode 0x%02x", c.opcode);
-  handler(c);
+  instructionStart_ = image.cursor;
+  decoding_.script.RecordInstruction(image.cursor);
+  decoding_.opcode = image.ReadByte();
+  if (observer_ != nullptr) observer_->InstructionRead(instructionStart_, decoding_.opcode);
+  const Handler handler = kOpcodeTable[decoding_.opcode];
+  if (handler == nullptr) Fail("no instruction has opcode 0x%02x", decoding_.opcode);
+  handler(decoding_);
 }
 
-void Decode(Conversion& c) {
-  c.image.codeStart = CodeStart(c.image);
-  c.image.cursor = c.image.codeStart;
-  c.ended = false;
-  // An end instruction inside a filter sequence lets the sequence finish.
+void Decoder::Run() {
+  Image& image = decoding_.image;
+  ScriptWriter& script = decoding_.script;
+  image.codeStart = CodeStart(image);
+  image.cursor = image.codeStart;
+  bool ended = false;
+  unsigned untilProgress = kProgressInterval;
   do {
-    DecodeInstruction(c);
-    FilterStep(c);
-  } while (!c.ended);
+    DecodeInstruction();
+    ended = ended || decoding_.opcode == kEndOpcode;
+    if (filters_.Judge(script.lineHead()) == Verdict::kCommit) {
+      script.Commit();
+    } else {
+      script.Discard();
+    }
+    if (--untilProgress == 0) {
+      untilProgress = kProgressInterval;
+      if (progress_ != nullptr) progress_->store(image.cursor, std::memory_order_relaxed);
+    }
+  } while (!ended || filters_.inSequence());
 }
 
 }  // namespace quolvex
