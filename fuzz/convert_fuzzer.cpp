@@ -12,10 +12,13 @@
 #include "core/convert.h"
 #include "core/listing.h"
 #include "tests/support/fixup_oracle.h"
+#include "tests/support/text_checks.h"
 
 namespace {
 
 using quolvex::ConversionResult;
+using quolvex::testing::EndsWith;
+using quolvex::testing::StartsWith;
 
 constexpr std::string_view kBanner = "quolvex ... fuzz.txt\n";
 constexpr std::string_view kErrorLine = "Error\n";
@@ -28,14 +31,6 @@ constexpr std::string_view kErrorLine = "Error\n";
 
 void Require(bool holds, const char* what, const ConversionResult& r) {
   if (!holds) Violation(what, r);
-}
-
-bool StartsWith(std::string_view s, std::string_view head) {
-  return s.substr(0, head.size()) == head;
-}
-
-bool EndsWith(std::string_view s, std::string_view tail) {
-  return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/stops.h"
-#include "tests/support/scenario_builder.h"
+#include "tests/support/convert_checks.h"
 
 namespace quolvex::testing {
 namespace {

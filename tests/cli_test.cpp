@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "cli/options.h"
+#include "core/convert.h"
+#include "quolvex/version.h"
 #include "tests/support/binary_runner.h"
 #include "tests/support/folder_test.h"
 #include "tests/support/scenario_builder.h"

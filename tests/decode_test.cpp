@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "tests/support/scenario_builder.h"
+#include "tests/support/convert_checks.h"
 
 namespace quolvex::testing {
 namespace {

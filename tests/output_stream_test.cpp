@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cli/output_file.h"
+#include "core/convert.h"
 #include "tests/support/binary_runner.h"
 #include "tests/support/folder_test.h"
 #include "tests/support/scenario_builder.h"

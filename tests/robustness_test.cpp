@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "tests/support/fixup_oracle.h"
-#include "tests/support/scenario_builder.h"
+#include "tests/support/convert_checks.h"
+#include "tests/support/text_checks.h"
 
 namespace quolvex::testing {
 namespace {
@@ -30,10 +31,6 @@ constexpr bool kUnderAddressSanitizer = false;
 #endif
 
 constexpr std::string_view kBanner = "quolvex ... scene.txt\n";
-
-bool StartsWith(std::string_view s, std::string_view head) {
-  return s.substr(0, head.size()) == head;
-}
 
 // Converts a copy of `image` held in a heap block of exactly its size, so
 // that the address sanitizer reports a read of even one byte past its end

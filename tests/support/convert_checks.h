@@ -1,0 +1,38 @@
+// Converts scenarios in-process for the tests, checking on the way that
+// every form of output gives the same result.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string_view>
+
+#include "core/convert.h"
+#include "tests/support/scenario_builder.h"
+
+namespace quolvex::testing {
+
+// Converts `image` in-process under the name "scene.txt", and checks that
+// streaming the output gives the very same script: in chunks of one byte,
+// so that placeholders are patched both in text already handed on and in
+// text still held and every image list line past its kept head is handed on
+// before it is committed, and with a sink that cannot be rewritten, which
+// gets the whole script at the end.
+inline ConversionResult ConvertBothWays(std::string_view image) {
+  ConversionResult result = ConvertScenario(image, "scene.txt");
+  for (const bool rewritable : {true, false}) {
+    StringSink sink(rewritable);
+    const ConversionEnd end = ConvertScenario(image, "scene.txt", sink, 1);
+    const char* const how = rewritable ? "in one-byte chunks" : "to a sink not rewritable";
+    EXPECT_EQ(sink.script(), result.script) << how;
+    EXPECT_EQ(Banner("scene.txt") + (end.errorLine ? "Error\n" : ""), result.stdoutText) << how;
+    EXPECT_EQ(end.stderrText, result.stderrText) << how;
+    EXPECT_EQ(end.status, result.status) << how;
+  }
+  return result;
+}
+
+inline ConversionResult Convert(const Scenario& scenario) {
+  return ConvertBothWays(scenario.bytes());
+}
+
+}  // namespace quolvex::testing
