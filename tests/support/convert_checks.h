@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string_view>
 
 #include "core/convert.h"
@@ -33,6 +35,15 @@ inline ConversionResult ConvertBothWays(std::string_view image) {
 
 inline ConversionResult Convert(const Scenario& scenario) {
   return ConvertBothWays(scenario.bytes());
+}
+
+// Converts a copy of `image` held in a heap block of exactly its size, so
+// that the address sanitizer reports a read of even one byte past its end
+// (a std::string would have its terminator there).
+inline ConversionResult ConvertImage(std::string_view image) {
+  const std::unique_ptr<char[]> exact(new char[image.size()]);
+  std::copy(image.begin(), image.end(), exact.get());
+  return ConvertBothWays(std::string_view(exact.get(), image.size()));
 }
 
 }  // namespace quolvex::testing
