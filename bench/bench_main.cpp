@@ -33,6 +33,8 @@
 #include "core/reader/char_conversion.h"
 #include "quolvex/convert.h"
 #include "scenario_generator.h"
+#include "tests/support/kana_table.h"
+#include "tests/support/scenario_builder.h"
 
 extern char** environ;
 
@@ -205,28 +207,28 @@ int InProcess() {
 // Scenarios of one instruction repeated a million times, converted as the
 // program does it: what each kind costs on its own, framework included.
 int Kinds() {
-  using namespace std::string_literals;
+  using quolvex::testing::Scenario;
   const struct {
     const char* name;
-    std::string bytes;
+    Scenario instruction;
   } kinds[] = {
-      {"message control 0x01", "\x01"s},
-      {"wait", "\x19\x01\x2A\x05"s},
-      {"variable +=", "\x3C\x25\x01\x2A\x01"s},  // var 21 += 26
-      {"bgm", "\x0E\x01"s + "BGM12" + '\0'},
-      {"img1", "\x0B\x01"s + "BG123" + '\0' + "\x17"},
+      {"message control 0x01", Scenario().Byte(0x01)},
+      {"wait", Scenario().Bytes({0x19, 0x01}).Value(90)},
+      {"variable +=", Scenario().Byte(0x3C).Value(21).Value(26)},
+      {"bgm", Scenario().Bytes({0x0E, 0x01}).Str("BGM12")},
+      {"img1", Scenario().Bytes({0x0B, 0x01}).Str("BG123").Value(7)},
       {"message, 24 characters",
-       "\xFE"s +
+       Scenario().Byte(0xFE).Str(
            "\x82\xA0\x82\xA2\x88\x9F\x82\xA4\x82\xA6\x82\xA8\x82\xA9\x82\xAB"
            "\x82\xAD\x82\xAF\x82\xB1\x82\xB3\x82\xB5\x82\xB7\x82\xB9\x82\xBB"
-           "\x82\xBD\x82\xBF\x82\xC2\x82\xC4\x82\xC6\x82\xC8\x82\xC9\x82\xCA" +
-           '\0'},
+           "\x82\xBD\x82\xBF\x82\xC2\x82\xC4\x82\xC6\x82\xC8\x82\xC9\x82\xCA")},
   };
   constexpr int kCopies = 1000000;
   for (const auto& kind : kinds) {
-    std::string image(99, '\0');  // header word 0: the code starts at 99
-    for (int k = 0; k < kCopies; ++k) image += kind.bytes;
-    image += '\0';
+    const std::string code = kind.instruction.code();
+    Scenario scenario;
+    for (int k = 0; k < kCopies; ++k) scenario.Raw(code);
+    const std::string& image = scenario.Byte(0x00).bytes();
     std::vector<double> times;
     for (int run = 0; run < 5; ++run) {
       CountingSink sink;
@@ -319,15 +321,16 @@ int Tables() {
 
 // The plain conversion loop, for comparison: one character at a time.
 void ConvertByCharacter(quolvex::TextBuffer& dest, std::string_view source) {
-  static constexpr std::uint8_t kHiragana[46] = {
-      0xA0, 0xA2, 0xA4, 0xA6, 0xA8, 0xA9, 0xAB, 0xAD, 0xAF, 0xB1, 0xB3, 0xB5,
-      0xB7, 0xB9, 0xBB, 0xBD, 0xBF, 0xC2, 0xC4, 0xC6, 0xC8, 0xC9, 0xCA, 0xCB,
-      0xCC, 0xCD, 0xD0, 0xD3, 0xD6, 0xD9, 0xDC, 0xDD, 0xDE, 0xDF, 0xE0, 0xE2,
-      0xE4, 0xE6, 0xE7, 0xE8, 0xE9, 0xEA, 0xEB, 0xED, 0xF0, 0xF1};
+  // The second byte of each hiragana, led by 0x82, to its katakana byte.
   static const std::vector<std::uint8_t> katakanaOf = [] {
+    using quolvex::testing::CodePoints;
+    using quolvex::testing::ShiftJisOf;
+    const std::vector<std::uint32_t> hiragana = CodePoints(quolvex::testing::kHiraganaTable);
+    const std::vector<std::uint32_t> katakana = CodePoints(quolvex::testing::kKatakanaTable);
     std::vector<std::uint8_t> table(256, 0);
-    for (int k = 0; k < 46; ++k) {
-      table[kHiragana[k]] = static_cast<std::uint8_t>(k < 44 ? 0xB1 + k : k == 44 ? 0xA6 : 0xDD);
+    for (std::size_t k = 0; k < hiragana.size(); ++k) {
+      table[static_cast<std::uint8_t>(ShiftJisOf(hiragana[k])[1])] =
+          static_cast<std::uint8_t>(ShiftJisOf(katakana[k])[0]);
     }
     return table;
   }();

@@ -3,6 +3,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/scenario_builder.h"
+
 namespace quolvex::bench {
 namespace {
 
@@ -28,41 +30,34 @@ class Random {
   std::uint64_t state_;
 };
 
-// Writes instructions and remembers where each one starts, so that jump
-// targets can be chosen among real instruction starts once all are written.
+// Writes instructions with the tests' scenario builder and remembers where
+// each one starts, so that jump targets can be chosen among real
+// instruction starts once all are written.
 class Writer {
  public:
-  explicit Writer(std::uint32_t headerWord) : bytes_(4 * std::size_t{headerWord} + 99, '\0') {
-    for (int k = 0; k < 4; ++k) bytes_[24 + k] = static_cast<char>((headerWord >> (8 * k)) & 0xFF);
-    codeStart_ = bytes_.size();
-  }
+  explicit Writer(std::uint32_t headerWord) : scenario_(headerWord) {}
 
-  void Start() { starts_.push_back(static_cast<std::int32_t>(bytes_.size() - codeStart_)); }
-  void Byte(std::uint8_t b) { bytes_.push_back(static_cast<char>(b)); }
-  void Raw(std::string_view text) { bytes_.append(text); }
-  void Str(std::string_view text) {
-    bytes_.append(text);
-    Byte(0);
-  }
+  void Start() { starts_.push_back(scenario_.Here()); }
+  void Byte(std::uint8_t b) { scenario_.Byte(b); }
+  void Raw(std::string_view text) { scenario_.Raw(text); }
+  void Str(std::string_view text) { scenario_.Str(text); }
   // A value operand in its shortest encoding; `variable` makes it a reference.
   void Value(std::uint32_t n, bool variable = false) {
-    int length = 1;
-    for (std::uint32_t rest = n >> 4; rest != 0; rest >>= 8) ++length;
-    Byte(static_cast<std::uint8_t>((variable ? 0x80 : 0) | (length << 4) | (n & 0x0F)));
-    std::uint32_t rest = n >> 4;
-    for (int k = 1; k < length; ++k, rest >>= 8) Byte(static_cast<std::uint8_t>(rest & 0xFF));
+    const auto value = static_cast<std::int32_t>(n);
+    if (variable) {
+      scenario_.Var(value);
+    } else {
+      scenario_.Value(value);
+    }
   }
-  // A 32-bit jump target, filled in by PatchTargets.
+  // A 32-bit jump target, filled in by Int32At.
   void Target() {
-    targets_.push_back(bytes_.size());
-    bytes_.append(4, '\0');
+    targets_.push_back(scenario_.size());
+    scenario_.Int32(0);
   }
-  void Int32At(std::size_t at, std::int32_t n) {
-    const auto u = static_cast<std::uint32_t>(n);
-    for (int k = 0; k < 4; ++k) bytes_[at + k] = static_cast<char>((u >> (8 * k)) & 0xFF);
-  }
+  void Int32At(std::size_t at, std::int32_t n) { scenario_.Int32At(at, n); }
 
-  std::size_t size() const { return bytes_.size(); }
+  std::size_t size() const { return scenario_.size(); }
   const std::vector<std::int32_t>& starts() const { return starts_; }
   const std::vector<std::size_t>& targets() const { return targets_; }
 
@@ -70,13 +65,12 @@ class Writer {
     GeneratedScenario result;
     result.instructions = starts_.size();
     result.jumps = targets_.size();
-    result.bytes = std::move(bytes_);
+    result.bytes = scenario_.bytes();
     return result;
   }
 
  private:
-  std::string bytes_;
-  std::size_t codeStart_;
+  quolvex::testing::Scenario scenario_;
   std::vector<std::int32_t> starts_;
   std::vector<std::size_t> targets_;
 };

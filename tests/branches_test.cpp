@@ -1,7 +1,7 @@
 // Condition expressions, jumps, calls and returns.
 #include <gtest/gtest.h>
 
-#include "tests/support/scenario_builder.h"
+#include "tests/support/convert_checks.h"
 
 namespace quolvex::testing {
 namespace {

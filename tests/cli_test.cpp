@@ -21,7 +21,10 @@
 #include <vector>
 
 #include "cli/options.h"
+#include "quolvex/convert.h"
+#include "quolvex/version.h"
 #include "tests/support/binary_runner.h"
+#include "tests/support/conversion_run.h"
 #include "tests/support/folder_test.h"
 #include "tests/support/scenario_builder.h"
 

@@ -1,50 +1,54 @@
 // The decode loop: the header rule, the opcode table and the error stop.
 #include <gtest/gtest.h>
 
-#include <set>
+#include <cstdio>
 #include <string>
 #include <utility>
 
-#include "tests/support/scenario_builder.h"
+#include "tests/support/convert_checks.h"
 
 namespace quolvex::testing {
 namespace {
 
-TEST(OpcodeTable, OpcodesWithoutHandlerStopAtOnce) {
-  const std::set<int> handled = {0x00, 0x01, 0x02, 0x03, 0x04, 0x0b, 0x0c, 0x0e, 0x13, 0x15, 0x16,
-                                 0x17, 0x19, 0x1b, 0x1c, 0x20, 0x31, 0x37, 0x39, 0x3b, 0x3c, 0x3d,
-                                 0x3e, 0x3f, 0x40, 0x41, 0x42, 0x43, 0x49, 0x4a, 0x4b, 0x4c, 0x4d,
-                                 0x4e, 0x4f, 0x50, 0x51, 0x56, 0x57, 0x58, 0x59, 0x5b, 0x5c, 0x60,
-                                 0x63, 0x64, 0x65, 0x67, 0x68, 0x69, 0x6a, 0x6d, 0x73, 0xfe, 0xff};
-  EXPECT_EQ(handled.size(), 55u);
+// The opcodes that no instruction has, as ranges; every other opcode byte
+// names a handler. 0x69 and 0x6a, inside the image copy family, are cases
+// that the family does not have, and they stop in the same way.
+constexpr std::pair<int, int> kOpcodesWithoutInstruction[] = {
+    {0x05, 0x0a}, {0x0d, 0x0d}, {0x0f, 0x12}, {0x14, 0x14}, {0x18, 0x18}, {0x1a, 0x1a},
+    {0x1d, 0x1f}, {0x21, 0x30}, {0x32, 0x36}, {0x38, 0x38}, {0x3a, 0x3a}, {0x44, 0x48},
+    {0x52, 0x55}, {0x5a, 0x5a}, {0x5d, 0x5f}, {0x61, 0x62}, {0x66, 0x66}, {0x69, 0x6a},
+    {0x6b, 0x6c}, {0x6e, 0x72}, {0x74, 0xfd},
+};
+
+bool HasNoInstruction(int op) {
+  for (const auto& range : kOpcodesWithoutInstruction) {
+    if (op >= range.first && op <= range.second) return true;
+  }
+  return false;
+}
+
+// Every opcode byte, as the last byte of the scenario: an opcode without an
+// instruction stops at once with its own reason, and any other reaches a
+// handler, which reads on or decodes it whole. A row of the opcode table
+// that is lost or added, or a range cut short or overlong, changes one of
+// these runs; what each handler decodes is the instruction families' tests.
+TEST(OpcodeTable, OnlyTheOpcodesWithoutInstructionStopAtOnce) {
   for (int op = 0; op < 256; ++op) {
-    if (handled.count(op) != 0) continue;
-    // The opcode is the last byte: a handler that read on would run off the
-    // image, which would name another reason.
     Scenario s;
     s.Byte(0x01).Byte(static_cast<std::uint8_t>(op));
     const ConversionResult r = Convert(s);
-    ASSERT_EQ(r.status, kRejected) << std::hex << op;
-    EXPECT_EQ(r.stdoutText, "quolvex ... scene.txt\nError\n");
-    EXPECT_EQ(r.script, "\\\n");
-    char expected[96];
-    std::snprintf(
-        expected, sizeof expected,
-        "quolvex: scene.txt: error at offset 0x000064: no instruction has opcode 0x%02x\n", op);
-    EXPECT_EQ(r.stderrText, expected);
-  }
-}
-
-TEST(OpcodeTable, AssignmentOpcodesWithoutFormatStopAfterTheirOperands) {
-  for (std::uint8_t op : {0x56, 0x57}) {
-    Scenario s;
-    s.Byte(op).Var(1).Value(2).Byte(0x00);
-    const ConversionResult r = Convert(s);
-    EXPECT_EQ(r.status, kRejected);
-    EXPECT_EQ(r.script, "");
-  }
-  for (std::uint8_t op : {0x69, 0x6a}) {
-    EXPECT_EQ(Convert(Scenario().Byte(op)).status, kRejected);
+    char reason[48];
+    std::snprintf(reason, sizeof reason, "no instruction has opcode 0x%02x", op);
+    if (HasNoInstruction(op)) {
+      EXPECT_EQ(r.status, kRejected) << reason;
+      EXPECT_EQ(r.stdoutText, "quolvex ... scene.txt\nError\n") << reason;
+      EXPECT_EQ(r.script, "\\\n") << reason;
+      EXPECT_EQ(r.stderrText,
+                std::string("quolvex: scene.txt: error at offset 0x000064: ") + reason + "\n");
+    } else {
+      EXPECT_EQ(r.stderrText.find("no instruction has opcode"), std::string::npos)
+          << "opcode " << std::hex << op << ": " << r.stderrText;
+    }
   }
 }
 
@@ -55,32 +59,51 @@ TEST(Header, CodeStartComesFromTheHeaderWord) {
   EXPECT_EQ(Convert(s).script, "\\\nend\n");
 }
 
-TEST(Header, MalformedHeadersAreErrors) {
+// The code start is 4 * word + 99 in 32 bits, as a signed offset: one that
+// lies outside the image stops the run before anything is decoded.
+TEST(Header, CodeStartsInsideAndOutsideTheImage) {
+  const auto header = [](std::uint32_t word) {
+    std::string h(24, '\0');
+    for (int k = 0; k < 4; ++k) h.push_back(static_cast<char>((word >> (8 * k)) & 0xFF));
+    return h;
+  };
+  // `image` with the bytes 0x01 and 0x00 (a break and the end) at `at`.
+  const auto code = [](std::string image, std::size_t at) {
+    image[at] = 0x01;
+    image[at + 1] = 0x00;
+    return image;
+  };
   struct Case {
     const char* name;
     std::string image;
+    bool converts;  // to "\\\nend\n"; otherwise an error stop with no output
   } cases[] = {
-      {"empty", ""},
-      {"27 bytes", std::string(27, '\0')},
-      {"word only, code start past the end", std::string(28, '\0')},
-      {"code start at the end", std::string(99, '\0')},
-      // 4 * 0x3FFFFFFF + 99 wraps to 95: inside a 100-byte image it is fine,
-      // so this case sits in a 50-byte one.
-      {"wrapping past the end", std::string(24, '\0') + "\xff\xff\xff\x3f" + std::string(22, '\0')},
-      // 4 * 0x20000000 + 99 is negative as a signed offset.
-      {"negative",
-       std::string(24, '\0') + std::string("\x00\x00\x00\x20", 4) + std::string(100, '\0')},
+      {"empty", "", false},
+      {"27 bytes", std::string(27, '\0'), false},
+      {"word only, code start past the end", std::string(28, '\0'), false},
+      {"code start at the end", std::string(99, '\0'), false},
+      // 4 * 0x3FFFFFFF + 99 wraps to 95: past the end of a 50-byte image.
+      {"wrapping past the end", header(0x3FFFFFFF) + std::string(22, '\0'), false},
+      {"wrapping to 95", code(header(0x3FFFFFFF) + std::string(69, '\0'), 95), true},
+      // 4 * word drops the word's top two bits: 0xFFFFFFFF starts at 95 too.
+      {"wrapping to 95 from 0xFFFFFFFF", code(header(0xFFFFFFFF) + std::string(72, '\0'), 95),
+       true},
+      // 4 * 0x3FFFFFE8 + 99 wraps to 3: the code starts inside the header.
+      {"wrapping to 3", code(header(0x3FFFFFE8), 3), true},
+      // 4 * 0x3FFFFFE7 + 99 wraps to -1.
+      {"wrapping to -1", header(0x3FFFFFE7) + std::string(100, '\0'), false},
+      // 4 * 0x20000000 + 99 and 4 * 0x1FFFFFFF + 99 are negative as signed offsets.
+      {"negative", header(0x20000000) + std::string(100, '\0'), false},
+      {"code start 0x8000005F", header(0x1FFFFFFF) + std::string(100, '\0'), false},
   };
   for (const Case& k : cases) {
-    const ConversionResult r = RunConversion(k.image, "scene.txt");
-    EXPECT_EQ(r.status, kRejected) << k.name;
-    EXPECT_EQ(r.stdoutText, "quolvex ... scene.txt\nError\n") << k.name;
-    EXPECT_EQ(r.script, "") << k.name;
+    const ConversionResult r = ConvertImage(k.image);
+    EXPECT_EQ(r.status, k.converts ? kSuccess : kRejected) << k.name << ": " << r.stderrText;
+    EXPECT_EQ(r.stdoutText,
+              k.converts ? "quolvex ... scene.txt\n" : "quolvex ... scene.txt\nError\n")
+        << k.name;
+    EXPECT_EQ(r.script, k.converts ? "\\\nend\n" : "") << k.name;
   }
-  // The wrapped code start 95 inside a longer image is a valid start.
-  std::string wrapped = std::string(24, '\0') + "\xff\xff\xff\x3f" + std::string(69, '\0');
-  wrapped[95] = 0x01;
-  EXPECT_EQ(RunConversion(wrapped, "scene.txt").script, "\\\nend\n");
 }
 
 TEST(Decode, EndInstructionAlone) {

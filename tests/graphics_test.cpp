@@ -232,11 +232,6 @@ TEST(Graphics, UnacceptedSubOpcodesStop) {
   ExpectOnlySubOpcodes(0x68, {0x01});
 }
 
-TEST(Graphics, Opcodes69And6aStopWithoutASubOpcode) {
-  ExpectErrorStop(Scenario().Byte(0x69), "no instruction has opcode 0x69", "69");
-  ExpectErrorStop(Scenario().Byte(0x6a), "no instruction has opcode 0x6a", "6a");
-}
-
 TEST(Image, UnknownItemKindsStopAfterTheItemsText) {
   for (int kind = 0; kind < 256; ++kind) {
     if (kind >= 1 && kind <= 4) continue;

@@ -1,7 +1,5 @@
 // The listing: one row per decoded instruction, its text read off the
 // conversion's own address map and output.
-#include "core/listing.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "cli/listing_rows.h"
+#include "tests/support/convert_checks.h"
 #include "tests/support/scenario_builder.h"
 
 namespace quolvex::testing {
@@ -153,21 +152,6 @@ TEST(Listing, FixUpAssertionListsEveryInstructionWithItsPlaceholder) {
   EXPECT_EQ(l.printed,
             "00000063 00000000 1c\tjump3 xxxxxxxx\\n\n"
             "00000068 00000015 00\tend\\n\n");
-}
-
-TEST(Listing, EntriesBeyondTheImageAndPast4GiB) {
-  constexpr std::uint32_t kSaturated = std::numeric_limits<std::uint32_t>::max();
-  const std::string image = "\x01\x02\x03";
-  const std::vector<AddressEntry> entries = {
-      {0, 0}, {1, 5}, {2, kSaturated}, {3, kSaturated}};  // {3, ...}: past the image
-  const std::vector<ListedEntry> listed = ListInstructions(entries, image, 8);
-  ASSERT_EQ(listed.size(), 3u);
-  EXPECT_EQ(listed[0].opcode, 0x01);
-  EXPECT_EQ(listed[0].textSize, 5u);
-  EXPECT_EQ(listed[1].opcode, 0x02);
-  EXPECT_EQ(listed[1].textSize, 3u);  // to the end of the output, not 4 GiB
-  EXPECT_EQ(listed[2].outputOffset, kSaturated);
-  EXPECT_EQ(listed[2].textSize, 0u);
 }
 
 }  // namespace

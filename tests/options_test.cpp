@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "quolvex/version.h"
+
 namespace quolvex {
 namespace {
 

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "cli/output_file.h"
+#include "quolvex/convert.h"
 #include "tests/support/binary_runner.h"
+#include "tests/support/conversion_run.h"
 #include "tests/support/folder_test.h"
 #include "tests/support/scenario_builder.h"
 

@@ -3,7 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/scenario_builder.h"
+#include "core/base/starts_with.h"
+#include "tests/support/convert_checks.h"
 
 namespace quolvex::testing {
 namespace {
@@ -16,46 +17,52 @@ TEST(SignatureTest, ComparesTheLinesBeginning) {
   EXPECT_FALSE(StartsWith(" vg[1] var = b 1 n 1\n", "var = b"));
 }
 
+// Formats are split when they are built and copied in whole chunks: runs of
+// every length around the chunk, the percent sign, directives first, last
+// and side by side, missing arguments, behind a line already begun.
 TEST(PendingLine, FormatsNumbersTextsAndPercent) {
-  TextBuffer out;
-  PendingLine line(out);
-  line.Append("%d|%s|%%|%d", {-2147483647 - 1, "t\xff", 0});
-  EXPECT_EQ(line.text(), "-2147483648|t\xff|%|0");
-}
-
-// A format split beforehand writes what the same format parsed as it is
-// appended writes: runs of every length around the chunk, the percent sign,
-// directives first, last and side by side, behind a line already begun.
-TEST(PendingLine, SplitFormatWritesAsTheParsedOne) {
-  static constexpr const char* kFormats[] = {
-      "",
-      "$\n",
-      "%d",
-      "%d%d %s%%",
-      "%%= v %d n %d\n",
-      "fifteen bytes..%dsixteen bytes...%dseventeen bytes..%d",
-      "pdt_copy %d %d %d %d %d %d %d %d 0\n",
-      "thirty-two bytes of text, no arg\n",
+  static constexpr Format kEmpty = "";
+  static constexpr Format kLiteral = "$\n";
+  static constexpr Format kNumber = "%d";
+  static constexpr Format kSideBySide = "%d%d %s%%";
+  static constexpr Format kPercentFirst = "%%= v %d n %d\n";
+  static constexpr Format kAroundTheChunk =
+      "fifteen bytes..%dsixteen bytes...%dseventeen bytes..%d";
+  static constexpr Format kEight = "pdt_copy %d %d %d %d %d %d %d %d 0\n";
+  static constexpr Format kMissing = "%d and %s";
+  const struct {
+    const Format& format;
+    std::size_t args;
+    const char* line;
+  } cases[] = {
+      {kEmpty, 8, "head "},
+      {kLiteral, 8, "head $\n"},
+      {kNumber, 8, "head -2147483648"},
+      {kSideBySide, 8, "head -21474836482147483647 t\xff%"},
+      {kPercentFirst, 8, "head %= v -2147483648 n 2147483647\n"},
+      {kAroundTheChunk, 8,
+       "head fifteen bytes..-2147483648sixteen bytes...2147483647seventeen bytes..t\xff"},
+      {kEight, 8, "head pdt_copy -2147483648 2147483647 t\xff 40 0 6 7 8 0\n"},
+      {kMissing, 1, "head -2147483648 and "},
   };
-  const PendingLine::Arg args[] = {-7, 2147483647, "t\xff", 40, 5, 6, 7, 8};
-  for (const char* format : kFormats) {
-    TextBuffer split;
-    TextBuffer parsed;
-    PendingLine splitLine(split);
-    PendingLine parsedLine(parsed);
-    splitLine.Append("head ", {});
-    parsedLine.Append("head ", {});
-    splitLine.AppendSplit(Format(format), args, args + 8);
-    parsedLine.Append(format, args, args + 8);
-    EXPECT_EQ(splitLine.text(), parsedLine.text()) << format;
+  const FormatArg args[] = {-2147483647 - 1, 2147483647, "t\xff", 40, 0, 6, 7, 8};
+  static constexpr Format kHead = "head ";
+  for (const auto& k : cases) {
+    TextBuffer out;
+    PendingLine line(out);
+    line.Append(kHead);
+    line.Append(k.format, args, args + k.args);
+    EXPECT_EQ(line.text(), k.line);
   }
+  static_assert(kEight.directives() == 8 && !Format().present() && kEmpty.present());
 }
 
 TEST(PendingLine, PiecesAreNeverCut) {
   TextBuffer out;
   PendingLine line(out);
   const std::string text(5000, 'x');
-  line.Append("%s\n", {text});
+  static constexpr Format kLine = "%s\n";
+  line.Append(kLine, {text});
   EXPECT_EQ(line.text(), text + "\n");
 }
 
@@ -87,7 +94,10 @@ TEST(LineRewrites, FireOnTheLineBeginningAfterEveryAppend) {
     TextBuffer out;
     out.append("img2 \"DAYS\"\n");
     PendingLine line(out);
-    for (const char* piece : k.pieces) line.Append(piece, {});
+    for (const char* piece : k.pieces) {
+      line.PieceBuffer().append(piece);
+      line.EndPiece();
+    }
     EXPECT_EQ(line.text(), k.line) << k.name;
     EXPECT_EQ(out.view(), std::string("img2 \"DAYS\"\n") + k.line) << k.name;
   }
@@ -96,9 +106,11 @@ TEST(LineRewrites, FireOnTheLineBeginningAfterEveryAppend) {
 TEST(PendingLine, CommitKeepsAndClearDropsTheLine) {
   TextBuffer out;
   PendingLine line(out);
-  line.Append("a%d\n", {1});
+  static constexpr Format kA = "a%d\n";
+  static constexpr Format kB = "b\n";
+  line.Append(kA, {1});
   line.Commit();
-  line.Append("b\n", {});
+  line.Append(kB);
   EXPECT_EQ(line.text(), "b\n");
   line.Clear();
   EXPECT_TRUE(line.empty());

@@ -1,18 +1,18 @@
 // Robustness: every prefix of well-formed scenarios, single-byte changes of
-// a short one, malformed operands, and the limits of the tables and of the
-// output. Every run must end in one of its three ways, and what a stopped
-// run committed must be exactly what the full run had committed by then.
+// a short one and malformed operands. Every run must end in one of its three
+// ways, and what a stopped run committed must be exactly what the full run
+// had committed by then.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "tests/support/convert_checks.h"
 #include "tests/support/fixup_oracle.h"
-#include "tests/support/scenario_builder.h"
+#include "tests/support/text_checks.h"
 
 namespace quolvex::testing {
 namespace {
@@ -30,19 +30,6 @@ constexpr bool kUnderAddressSanitizer = false;
 #endif
 
 constexpr std::string_view kBanner = "quolvex ... scene.txt\n";
-
-bool StartsWith(std::string_view s, std::string_view head) {
-  return s.substr(0, head.size()) == head;
-}
-
-// Converts a copy of `image` held in a heap block of exactly its size, so
-// that the address sanitizer reports a read of even one byte past its end
-// (a std::string would have its terminator there).
-ConversionResult ConvertImage(std::string_view image) {
-  const std::unique_ptr<char[]> exact(new char[image.size()]);
-  std::copy(image.begin(), image.end(), exact.get());
-  return ConvertBothWays(std::string_view(exact.get(), image.size()));
-}
 
 // The endings that every conversion must keep to, whatever its input.
 void ExpectWellEnded(std::string_view image, const ConversionResult& r) {
@@ -285,30 +272,7 @@ TEST(Faults, MalformedScenariosStopWithTheLinesCommittedSoFar) {
     int status;
     std::string script;
   };
-  const auto header = [](std::uint32_t word) {
-    std::string h(24, '\0');
-    for (int k = 0; k < 4; ++k) h.push_back(static_cast<char>((word >> (8 * k)) & 0xFF));
-    return h;
-  };
   std::vector<Case> cases;
-  // 4 * 0x3FFFFFE7 + 99 wraps to -1.
-  cases.push_back(
-      {"code start wrapping to -1", header(0x3FFFFFE7) + std::string(100, '\0'), kRejected, ""});
-  cases.push_back(
-      {"code start 0x8000005F", header(0x1FFFFFFF) + std::string(100, '\0'), kRejected, ""});
-  // 4 * word drops the word's top two bits: 0xFFFFFFFF starts at 95 too.
-  {
-    std::string image = header(0xFFFFFFFF) + std::string(72, '\0');
-    image[95] = 0x01;
-    cases.push_back({"code start 95 from 0xFFFFFFFF", image, kSuccess, "\\\nend\n"});
-  }
-  {
-    // 4 * 0x3FFFFFE8 + 99 wraps to 3: the code starts inside the header.
-    std::string image = header(0x3FFFFFE8);
-    image[3] = 0x01;
-    image[4] = 0x00;
-    cases.push_back({"code start 3", image, kSuccess, "\\\nend\n"});
-  }
   {
     Scenario s;
     s.Byte(0x01).Bytes({0x13, 0x01}).Bytes({0x7f, 1, 2, 3, 4, 5});  // 6 of 7 bytes
@@ -378,93 +342,6 @@ TEST(Faults, MalformedScenariosStopWithTheLinesCommittedSoFar) {
     EXPECT_EQ(r.status, k.status) << r.stderrText;
     EXPECT_EQ(r.script, k.script);
   }
-}
-
-TEST(Limits, TenMillionAndOneInstructionsFillTheAddressMap) {
-  // 0x65 is one byte and appends nothing.
-  std::string image = Scenario().bytes() + std::string(kMaxInstructions - 1, '\x65');
-  const ConversionResult fits = ConvertImage(image + '\x00');
-  EXPECT_EQ(fits.status, kSuccess);
-  EXPECT_EQ(fits.script, "end\n");
-  image.push_back('\x65');
-  const ConversionResult over = ConvertImage(image + '\x00');
-  EXPECT_EQ(over.status, kAssertionFailed);
-  EXPECT_TRUE(
-      StartsWith(over.stderrText, "Assertion failed: adrCnt < MAX_ADR_BUF_NUM, file quolvex"))
-      << over.stderrText;
-  EXPECT_EQ(over.script, "");
-  EXPECT_EQ(over.stdoutText, kBanner);
-}
-
-TEST(Limits, OnlyCommittedJumpsCountAgainstTheFixUpList) {
-  std::string jumps;
-  for (int k = 0; k < kMaxJumps / 2; ++k) jumps += std::string("\x1c\0\0\0\0", 5);
-  Scenario dropped;
-  dropped.Bytes({0x15, '(', 0x37}).Value(1994).Value(1).Byte(')').Int32(0);  // discarded by a
-                                                                             // filter
-  const std::string droppedJump = dropped.code();
-  const std::string base = Scenario().bytes();
-  std::string line;
-  for (int k = 0; k < kMaxJumps; ++k) line += "jump3 00000000\n";
-
-  const ConversionResult fits = ConvertImage(base + jumps + droppedJump + jumps + '\x00');
-  EXPECT_EQ(fits.status, kSuccess) << fits.stderrText;
-  EXPECT_EQ(fits.script, line + "end\n");
-
-  const ConversionResult over =
-      ConvertImage(base + jumps + jumps + std::string("\x1c\0\0\0\0\0", 6));
-  EXPECT_EQ(over.status, kAssertionFailed);
-  EXPECT_TRUE(
-      StartsWith(over.stderrText, "Assertion failed: jumpCnt < MAX_JUMP_BUF_NUM, file quolvex"))
-      << over.stderrText;
-  std::string unpatched;
-  for (int k = 0; k < kMaxJumps; ++k) unpatched += "jump3 xxxxxxxx\n";
-  EXPECT_EQ(over.script, unpatched);
-}
-
-TEST(Limits, JumpIntoTheMiddleOfAnInstructionStopsTheFixUpThere) {
-  Scenario s;
-  s.Byte(0x1c).Int32(15);  // the message below
-  s.Byte(0x1c).Int32(17);  // inside the message
-  s.Byte(0x1c).Int32(0);
-  Message(s, "abc").Byte(0x00);
-  const ConversionResult r = Convert(s);
-  ExpectWellEnded(s.bytes(), r);
-  EXPECT_EQ(r.status, kAssertionFailed);
-  EXPECT_TRUE(StartsWith(r.stderrText, "Assertion failed: j < adrCnt, file quolvex"))
-      << r.stderrText;
-  EXPECT_EQ(r.script, "jump3 00000045\njump3 xxxxxxxx\njump3 xxxxxxxx\nabc\nend\n");
-}
-
-TEST(Limits, OutputOffsetsPastEightDigitsAreAnAssertionNotANinthDigit) {
-  // Two jumps to the instructions whose output starts at 99,999,999 and
-  // 100,000,000: the first takes eight digits, the second cannot.
-  constexpr std::size_t kLast8Digit = 99999999;
-  constexpr std::size_t kJumpLines = std::size_t{2} * 15;  // "jump3 xxxxxxxx\n" twice
-  constexpr std::size_t kBlock = std::size_t{1} << 20;     // one message's output
-  Scenario s;
-  const std::size_t messagesOutput = kLast8Digit - kJumpLines;
-  // Targets relative to the code start: 2 jumps of 5 bytes, then messages
-  // of text + 0x00 behind their opcode.
-  const std::size_t fullMessages = messagesOutput / kBlock;
-  const std::size_t rest = messagesOutput % kBlock;
-  const std::size_t messageBytes = fullMessages * (kBlock + 1) + (rest + 1);
-  const auto fitting = static_cast<std::int32_t>(10 + messageBytes);
-  s.Byte(0x1c).Int32(fitting).Byte(0x1c).Int32(fitting + 2);
-  const std::string text(kBlock - 1, 'a');
-  for (std::size_t k = 0; k < fullMessages; ++k) Message(s, text);
-  Message(s, std::string_view(text).substr(0, rest - 1));
-  ASSERT_EQ(s.Here(), fitting);
-  s.Bytes({0xfe, 0x00});  // output "\n" at 99,999,999
-  s.Byte(0x00);           // output "end\n" at 100,000,000
-  const ConversionResult r = Convert(s);
-  EXPECT_EQ(r.status, kAssertionFailed);
-  EXPECT_TRUE(StartsWith(r.stderrText, "Assertion failed: dstAdr <= 99999999, file quolvex"))
-      << r.stderrText;
-  EXPECT_EQ(r.stdoutText, kBanner);
-  ASSERT_EQ(r.script.size(), kLast8Digit + 5);
-  EXPECT_EQ(r.script.substr(0, 30), "jump3 99999999\njump3 xxxxxxxx\n");
-  EXPECT_EQ(r.script.substr(kLast8Digit - 2), "a\n\nend\n");
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "tests/support/scenario_builder.h"
+#include "tests/support/convert_checks.h"
 
 namespace quolvex::testing {
 namespace {

@@ -1,8 +1,6 @@
 #include "cli/options.h"
 
-#ifndef QUOLVEX_VERSION
-#error "QUOLVEX_VERSION must be defined (the project's version, from CMake)"
-#endif
+#include "quolvex/version.h"
 
 namespace quolvex {
 

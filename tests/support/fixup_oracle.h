@@ -7,11 +7,14 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/base/stops.h"
-#include "core/conversion.h"
-#include "core/decoder.h"
+#include "core/decoder/decoder.h"
+#include "core/output/script_writer.h"
+#include "core/reader/image.h"
+#include "quolvex/convert.h"
 
 namespace quolvex::testing {
 
@@ -26,19 +29,24 @@ struct Unpatched {
 };
 
 inline Unpatched DecodeOnly(std::string_view image) {
-  Conversion c(image);
+  Image bytes(image);
+  // Not rewritable: the writer keeps the output and patches nothing early.
+  StringSink sink(false);
+  ScriptWriter script(sink, bytes.size(), kOutputChunkBytes);
+  Decoder decoder(bytes, script);
   Unpatched u;
   try {
-    Decode(c);
+    decoder.Run();
   } catch (const ErrorStop&) {
     u.stopped = true;
   } catch (const AssertionStop&) {
     u.stopped = true;
   }
-  u.out = std::string(c.committed());
-  u.entries = c.addresses.entries();
-  u.jumps = c.addresses.jumps();
-  u.cursor = c.image.cursor;
+  script.FinishAfterStop();
+  u.out = std::move(sink.script());
+  u.entries = script.addresses().entries();
+  u.jumps = script.jumps();
+  u.cursor = bytes.cursor;
   return u;
 }
 

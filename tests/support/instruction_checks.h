@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "tests/support/scenario_builder.h"
+#include "tests/support/convert_checks.h"
 
 namespace quolvex::testing {
 

@@ -1,16 +1,14 @@
-// Assembles scenario bytes for tests: a header, then instructions made of
-// opcodes, value operands of any length field, 32-bit operands and strings.
+// Assembles scenario bytes: a header, then instructions made of opcodes,
+// value operands of any length field, 32-bit operands and strings. Shared by
+// the tests, the fuzzer and the benchmark's generator, so it depends on
+// nothing but the standard library.
 #pragma once
 
-#include <gtest/gtest.h>
-
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
-
-#include "quolvex/convert.h"
-#include "tests/support/conversion_run.h"
 
 namespace quolvex::testing {
 
@@ -19,7 +17,7 @@ class Scenario {
   // A header whose word is `headerWord`: the code starts at 4 * word + 99.
   explicit Scenario(std::uint32_t headerWord = 0)
       : bytes_(4 * static_cast<std::size_t>(headerWord) + 99, '\0') {
-    for (int k = 0; k < 4; ++k) bytes_[24 + k] = static_cast<char>((headerWord >> (8 * k)) & 0xFF);
+    Int32At(24, static_cast<std::int32_t>(headerWord));
     codeStart_ = bytes_.size();
   }
 
@@ -54,8 +52,15 @@ class Scenario {
     return Packed(n, length, variable);
   }
   Scenario& Int32(std::int32_t n) {
+    bytes_.append(4, '\0');
+    Int32At(bytes_.size() - 4, n);
+    return *this;
+  }
+  // Overwrites the four bytes at `at` (an offset from the image's start)
+  // with `n`: a jump target known only once the code behind it is written.
+  Scenario& Int32At(std::size_t at, std::int32_t n) {
     const auto u = static_cast<std::uint32_t>(n);
-    for (int k = 0; k < 4; ++k) Byte(static_cast<std::uint8_t>(u >> (8 * k)));
+    for (std::size_t k = 0; k < 4; ++k) bytes_[at + k] = static_cast<char>((u >> (8 * k)) & 0xFF);
     return *this;
   }
 
@@ -110,30 +115,6 @@ inline Scenario& BlockRuleCheck(Scenario& s) {
       .Value(0)
       .Byte(')')
       .Int32(0);
-}
-
-// Converts `image` in-process under the name "scene.txt", and checks that
-// streaming the output gives the very same script: in chunks of one byte,
-// so that placeholders are patched both in text already handed on and in
-// text still held and every image list line past its kept head is handed on
-// before it is committed, and with a sink that cannot be rewritten, which
-// gets the whole script at the end.
-inline ConversionResult ConvertBothWays(std::string_view image) {
-  ConversionResult result = RunConversion(image);
-  for (const bool rewritable : {true, false}) {
-    StringSink sink(rewritable);
-    const ConversionResult streamed = RunConversion(image, "scene.txt", sink, 1);
-    const char* const how = rewritable ? "in one-byte chunks" : "to a sink not rewritable";
-    EXPECT_EQ(sink.script(), result.script) << how;
-    EXPECT_EQ(streamed.stdoutText, result.stdoutText) << how;
-    EXPECT_EQ(streamed.stderrText, result.stderrText) << how;
-    EXPECT_EQ(streamed.status, result.status) << how;
-  }
-  return result;
-}
-
-inline ConversionResult Convert(const Scenario& scenario) {
-  return ConvertBothWays(scenario.bytes());
 }
 
 }  // namespace quolvex::testing
