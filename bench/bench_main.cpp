@@ -27,10 +27,11 @@
 #include <utility>
 #include <vector>
 
-#include "core/conversion.h"
-#include "core/decoder.h"
+#include "core/decoder/decoder.h"
 #include "core/output/address_map.h"
+#include "core/output/script_writer.h"
 #include "core/reader/char_conversion.h"
+#include "core/reader/image.h"
 #include "quolvex/convert.h"
 #include "scenario_generator.h"
 #include "tests/support/kana_table.h"
@@ -114,18 +115,29 @@ int Generate(const std::string& dir) {
   return 0;
 }
 
+// A scenario decoded, its output held by the writer: the fix-up pass and
+// the hand-over still to come.
+struct Decoded {
+  explicit Decoded(const std::string& bytes)
+      : image(bytes), sink(false), script(sink, image.size(), quolvex::ConversionSettings()) {
+    quolvex::Decoder(image, script).Run();
+  }
+  quolvex::Image image;
+  quolvex::StringSink sink;
+  quolvex::ScriptWriter script;
+};
+
 // Decodes once outside the clock to check that the scenario converts as the
 // generator meant: no stop, every instruction decoded, every jump kept.
 bool Check(const char* name, const quolvex::bench::GeneratedScenario& s) {
-  quolvex::Conversion c(s.bytes);
   const quolvex::ConvertedScript r = quolvex::ConvertScenario(s.bytes);
-  quolvex::Decode(c);
-  if (!r.outcome.converted() ||
-      static_cast<std::size_t>(c.addresses.instructionCount()) != s.instructions ||
-      static_cast<std::size_t>(c.addresses.jumpCount()) != s.jumps) {
-    std::fprintf(stderr, "%s: status %d, %d of %zu instructions, %d of %zu jumps\n%s", name,
-                 static_cast<int>(r.outcome.ending), c.addresses.instructionCount(), s.instructions,
-                 c.addresses.jumpCount(), s.jumps, r.outcome.reason.c_str());
+  const Decoded d(s.bytes);
+  const auto instructions = static_cast<std::size_t>(d.script.addresses().instructionCount());
+  const std::size_t jumps = d.script.jumps().size();
+  if (!r.outcome.converted() || instructions != s.instructions || jumps != s.jumps) {
+    std::fprintf(stderr, "%s: ending %d, %zu of %zu instructions, %zu of %zu jumps\n%s\n", name,
+                 static_cast<int>(r.outcome.ending), instructions, s.instructions, jumps, s.jumps,
+                 r.outcome.reason.c_str());
     return false;
   }
   return true;
@@ -184,20 +196,23 @@ int InProcess() {
 
   const auto jumps = quolvex::bench::MakeJumpHeavy(kJumpHeavyInstructions, kJumpHeavyJumps, kSeed);
   if (!Check("jumps", jumps)) return 1;
-  quolvex::Conversion c(jumps.bytes);
-  const auto d0 = Clock::now();
-  quolvex::Decode(c);
-  const double decode = Seconds(d0, Clock::now());
+  std::vector<double> decodes;
   std::vector<double> fixups;
+  std::size_t instructions = 0;
   for (int run = 0; run < 20; ++run) {
+    const auto d0 = Clock::now();
+    Decoded d(jumps.bytes);
+    decodes.push_back(Seconds(d0, Clock::now()));
+    instructions = static_cast<std::size_t>(d.script.addresses().instructionCount());
+    // The output is all in memory: the pass only looks up and writes digits.
     const auto t0 = Clock::now();
-    // Only overwrites the placeholders, all in memory: repeatable.
-    c.addresses.PatchJumps(c.output, c.sinkBytes, c.sink);
+    d.script.Finish();
     fixups.push_back(Seconds(t0, Clock::now()));
   }
-  std::printf("scenario 2, %d instructions, %d jumps: decode %.1f ms (%.2f M instructions/s)\n",
-              c.addresses.instructionCount(), c.addresses.jumpCount(), decode * 1e3,
-              static_cast<double>(c.addresses.instructionCount()) / decode / 1e6);
+  const double decode = Median(decodes);
+  std::printf("scenario 2, %zu instructions, %zu jumps: decode %.1f ms (%.2f M instructions/s)\n",
+              instructions, jumps.jumps, decode * 1e3,
+              static_cast<double>(instructions) / decode / 1e6);
   std::printf("  fix-up pass: first %.3f ms, best %.3f ms, median %.3f ms of %zu\n",
               fixups[0] * 1e3, *std::min_element(fixups.begin(), fixups.end()) * 1e3,
               Median(fixups) * 1e3, fixups.size());
@@ -247,24 +262,24 @@ int Kinds() {
 }
 
 // The address map against the plain alternative, a sorted vector of
-// {image offset, output offset} searched by binary search: the entries and
-// jumps of a real decode are replayed into each, and each patches the
-// decode's output. Prints the best of five and the table's size.
+// {image offset, output offset} searched by binary search: the entries of a
+// real decode are replayed into each, and each looks up the decode's jump
+// targets. Prints the best of five and the table's size.
 void CompareTables(const char* name, const quolvex::bench::GeneratedScenario& s) {
-  quolvex::Conversion c(s.bytes);
-  quolvex::Decode(c);
-  const std::vector<quolvex::AddressEntry> entries = c.addresses.entries();
-  const std::vector<quolvex::JumpFixup>& jumps = c.addresses.jumps();
+  const Decoded d(s.bytes);
+  const std::vector<quolvex::AddressEntry> entries = d.script.addresses().entries();
+  const std::vector<quolvex::JumpFixup>& jumps = d.script.jumps();
   const auto imageSize = static_cast<std::int64_t>(s.bytes.size());
-  c.addresses.PatchJumps(c.output, 0, nullptr);
-  const std::string expected(c.output.view());
 
   std::vector<double> compact;
   std::vector<double> plain;
   std::size_t compactBytes = 0;
   std::size_t plainBytes = 0;
-  bool same = true;
+  std::uint64_t compactSum = 0;
+  std::uint64_t plainSum = 0;
   for (int run = 0; run < 5; ++run) {
+    compactSum = 0;
+    plainSum = 0;
     auto t0 = Clock::now();
     {
       quolvex::AddressMap map(imageSize);
@@ -272,14 +287,12 @@ void CompareTables(const char* name, const quolvex::bench::GeneratedScenario& s)
         map.RecordInstruction(e.imageOffset, e.outputOffset);
       }
       for (const quolvex::JumpFixup& jump : jumps) {
-        map.AddJump(jump.target);
-        map.CompleteLatestJump(jump.placeholderOffset);
+        std::uint32_t offset = 0;
+        if (map.Find(jump.target, offset)) compactSum += offset;
       }
-      map.PatchJumps(c.output, 0, nullptr);
       compact.push_back(Seconds(t0, Clock::now()));
       compactBytes = map.memoryBytes();
     }
-    same = same && c.output.view() == expected;
     t0 = Clock::now();
     {
       std::vector<quolvex::AddressEntry> map;
@@ -290,20 +303,14 @@ void CompareTables(const char* name, const quolvex::bench::GeneratedScenario& s)
         const auto at = std::lower_bound(
             map.begin(), map.end(), jump.target,
             [](const quolvex::AddressEntry& e, std::int32_t t) { return e.imageOffset < t; });
-        std::uint32_t offset = at->outputOffset;
-        for (int digit = 7; digit >= 0; --digit) {
-          c.output[jump.placeholderOffset + static_cast<std::size_t>(digit)] =
-              static_cast<char>('0' + offset % 10);
-          offset /= 10;
-        }
+        if (at != map.end() && at->imageOffset == jump.target) plainSum += at->outputOffset;
       }
       plain.push_back(Seconds(t0, Clock::now()));
       plainBytes = map.size() * sizeof(quolvex::AddressEntry);
     }
-    same = same && c.output.view() == expected;
   }
   std::printf("%s: %zu entries, %zu jumps%s\n", name, entries.size(), jumps.size(),
-              same ? "" : "  OUTPUTS DIFFER");
+              compactSum == plainSum ? "" : "  LOOKUPS DIFFER");
   std::printf("  compact blocks  best %7.2f ms  %7.1f MiB\n",
               *std::min_element(compact.begin(), compact.end()) * 1e3,
               static_cast<double>(compactBytes) / kMiB);

@@ -1,12 +1,102 @@
 // The sequence filters: which lines are dropped, and the runs they consume.
+#include "core/decoder/sequence_filters.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
+#include "core/base/stops.h"
 #include "tests/support/convert_checks.h"
 
 namespace quolvex::testing {
 namespace {
+
+// The filters judged on lines alone: the verdict on each line of a run, as
+// a string of 'c' (commit) and 'd' (discard), or the assertion that stops it.
+std::string Verdicts(const std::vector<std::string>& lines, std::string* assertion = nullptr) {
+  SequenceFilters filters;
+  std::string verdicts;
+  try {
+    for (const std::string& line : lines) {
+      verdicts += filters.Judge(line) == Verdict::kCommit ? 'c' : 'd';
+    }
+  } catch (const AssertionStop& stop) {
+    if (assertion != nullptr) *assertion = stop.expression;
+  }
+  return verdicts;
+}
+
+std::vector<std::string> Repeated(const std::string& line, int times) {
+  return std::vector<std::string>(static_cast<std::size_t>(times), line);
+}
+
+std::vector<std::string> Joined(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+TEST(SequenceFilters, JudgeLinesByTheirBeginning) {
+  const struct {
+    const char* line;
+    char verdict;
+  } cases[] = {
+      {"", 'c'},
+      {"end\n", 'c'},
+      {"var = b 3 n 1\n", 'd'},
+      {"var = v 0 n 0\n", 'd'},
+      {"var = v 0 n 01\n", 'd'},
+      {"var = v 105 v 3\n", 'd'},
+      {"var = v 1 n 0\n", 'c'},
+      {"var += v 10 n 1\n", 'c'},
+      {" vg[3] var = b 1 n 1\n", 'c'},
+      {"jump1 ( == b 1994 n 1 ) xxxxxxxx\n", 'd'},
+      {"jump1 ( == v 1 n 1 ) xxxxxxxx\n", 'c'},
+      {"jump3 xxxxxxxx\n", 'c'},
+  };
+  for (const auto& k : cases) {
+    EXPECT_EQ(Verdicts({k.line}), std::string(1, k.verdict)) << k.line;
+  }
+}
+
+TEST(SequenceFilters, SequencesJudgeTheLinesThatFollow) {
+  const std::string block = "jump1 ( != b 1 b 1998 ) xxxxxxxx\n";
+  const std::string check = "jump1 ( != v 2 n 0 and != b 1998 n 0 ) xxxxxxxx\n";
+  const std::string bits = "jump1 ( == b 7 n 1 ) xxxxxxxx\n";
+  // The lines inside a sequence are judged by it alone: a line that a rule
+  // would drop is committed at the block's 9th and 11th place, an end
+  // changes nothing, and the rules apply again after the sequence.
+  EXPECT_EQ(Verdicts(Joined({{block},
+                             Repeated("m\n", 7),
+                             {"var = b 1 n 1\n", check, "end\n"},
+                             Repeated("end\n", 39),
+                             {"jump3 xxxxxxxx\n", "var = b 1 n 1\n"}})),
+            "d" + std::string(7, 'd') + "cdc" + std::string(39, 'd') + "dd");
+  EXPECT_EQ(Verdicts({bits, "", "", "jump2 4\n", "", "jump3 x\n", "m\n"}), "ddddddc");
+  // Rules 1994 and 1995 come before the bit-equality rule: no sequence.
+  EXPECT_EQ(Verdicts({"jump1 ( == b 1995 n 1 ) xxxxxxxx\n", "m\n"}), "dc");
+}
+
+TEST(SequenceFilters, ExpectationsThatFailAreAssertions) {
+  const std::string bits = "jump1 ( == b 7 n 1 ) xxxxxxxx\n";
+  const struct {
+    std::vector<std::string> lines;
+    const char* verdicts;
+    const char* assertion;
+  } cases[] = {
+      {{bits, " vg[1] "}, "d", "strlen(savelog) == 0"},
+      {{bits, "", "", "call xxxxxxxx\n"}, "ddd", "strncmp(savelog, pSig, strlen(pSig)) == 0"},
+      {Joined({{"jump1 ( != b 1 b 1998 ) x\n"}, Repeated("m\n", 8), {"jump1 ( != v 2 n 1 )"}}),
+       "ddddddddc", "strncmp(savelog, pSig, strlen(pSig)) == 0"},
+  };
+  for (const auto& k : cases) {
+    std::string assertion;
+    EXPECT_EQ(Verdicts(k.lines, &assertion), k.verdicts);
+    EXPECT_EQ(assertion, k.assertion);
+  }
+}
 
 Scenario& Message(Scenario& s, const std::string& text) { return s.Byte(0xfe).Str(text); }
 

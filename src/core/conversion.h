@@ -14,8 +14,8 @@ namespace quolvex {
 
 class Conversion {
  public:
-  Conversion(std::string_view image, ScriptSink& sink, const ConversionSettings& settings);
-  Conversion(ScenarioSource& source, ScriptSink& sink, const ConversionSettings& settings);
+  Conversion(std::string_view image, ScriptSink& output, const ConversionSettings& settings);
+  Conversion(ScenarioSource& source, ScriptSink& output, const ConversionSettings& settings);
   Conversion(const Conversion&) = delete;
   Conversion& operator=(const Conversion&) = delete;
 

@@ -21,10 +21,10 @@ Outcome OutOfMemory(std::int32_t offset) {
 
 // The conversion, or null when there is no room for its tables.
 template <class Input>
-Outcome Convert(Input& input, ScriptSink& sink, const ConversionSettings& settings) {
+Outcome Convert(Input& input, ScriptSink& output, const ConversionSettings& settings) {
   std::unique_ptr<Conversion> conversion;
   try {
-    conversion = std::make_unique<Conversion>(input, sink, settings);
+    conversion = std::make_unique<Conversion>(input, output, settings);
   } catch (const std::bad_alloc&) {
     return OutOfMemory(0);
   }
@@ -33,14 +33,16 @@ Outcome Convert(Input& input, ScriptSink& sink, const ConversionSettings& settin
 
 }  // namespace
 
-Conversion::Conversion(std::string_view image, ScriptSink& sink, const ConversionSettings& settings)
-    : image_(image), script_(sink, image_.size(), settings.chunkBytes), decoder_(image_, script_) {
+Conversion::Conversion(std::string_view image, ScriptSink& output,
+                       const ConversionSettings& settings)
+    : image_(image), script_(output, image_.size(), settings), decoder_(image_, script_) {
   decoder_.ReportProgressTo(settings.progress);
 }
 
-Conversion::Conversion(ScenarioSource& source, ScriptSink& sink, const ConversionSettings& settings)
+Conversion::Conversion(ScenarioSource& source, ScriptSink& output,
+                       const ConversionSettings& settings)
     : image_(source, settings.windowBytes),
-      script_(sink, image_.size(), settings.chunkBytes),
+      script_(output, image_.size(), settings),
       decoder_(image_, script_) {
   decoder_.ReportProgressTo(settings.progress);
 }
@@ -71,21 +73,21 @@ Outcome Conversion::Run() {
   return outcome;
 }
 
-Outcome ConvertScenario(std::string_view image, ScriptSink& sink,
+Outcome ConvertScenario(std::string_view image, ScriptSink& output,
                         const ConversionSettings& settings) {
-  return Convert(image, sink, settings);
+  return Convert(image, output, settings);
 }
 
-Outcome ConvertScenario(ScenarioSource& source, ScriptSink& sink,
+Outcome ConvertScenario(ScenarioSource& source, ScriptSink& output,
                         const ConversionSettings& settings) {
-  return Convert(source, sink, settings);
+  return Convert(source, output, settings);
 }
 
 ConvertedScript ConvertScenario(std::string_view image) {
-  StringSink sink;
+  StringSink script;
   ConvertedScript converted;
-  converted.outcome = ConvertScenario(image, sink);
-  converted.script = std::move(sink.script());
+  converted.outcome = ConvertScenario(image, script);
+  converted.script = std::move(script.script());
   return converted;
 }
 

@@ -32,7 +32,7 @@ inline Unpatched DecodeOnly(std::string_view image) {
   Image bytes(image);
   // Not rewritable: the writer keeps the output and patches nothing early.
   StringSink sink(false);
-  ScriptWriter script(sink, bytes.size(), kOutputChunkBytes);
+  ScriptWriter script(sink, bytes.size(), ConversionSettings());
   Decoder decoder(bytes, script);
   Unpatched u;
   try {

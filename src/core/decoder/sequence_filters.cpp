@@ -103,7 +103,7 @@ constexpr bool EveryRuleHasOneFirstLetter() {
 }
 static_assert(EveryRuleHasOneFirstLetter(), "Matches would pass over a signature");
 
-// Of a line longer than an output chunk only its head is in memory.
+// The filters read a line no further than the head that the writer keeps.
 constexpr bool EverySignatureAndExpectationIsInTheLineHead() {
   for (const FilterRule& rule : kFilterRules) {
     for (std::string_view signature : rule.signatures) {
@@ -116,7 +116,7 @@ constexpr bool EverySignatureAndExpectationIsInTheLineHead() {
   return true;
 }
 static_assert(EverySignatureAndExpectationIsInTheLineHead(),
-              "a filter would test bytes of a long line that are no longer in memory");
+              "a filter would read past the line head that the writer keeps");
 
 bool Matches(const FilterRule& rule, std::string_view line) {
   if (line[0] != rule.signatures.first->front()) return false;

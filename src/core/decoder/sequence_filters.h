@@ -22,7 +22,7 @@ struct FilterRule;
 class SequenceFilters {
  public:
   // The verdict on `line`, the line of the instruction just decoded (or of
-  // a long line its head). A line that fails its sequence's expectation
+  // a very long line its head). A line that fails its sequence's expectation
   // stops the run with the assertion stop. Most lines begin with no
   // signature's first letter outside a sequence, and are committed here,
   // inline.

@@ -5,8 +5,8 @@
 #include <limits>
 #include <new>
 
-#include "core/base/growth.h"
 #include "core/base/stops.h"
+#include "core/output/growth.h"
 #include "core/output/line_rewrites.h"
 #include "core/output/sink_patches.h"
 
@@ -33,10 +33,11 @@ bool PatchableOffset(const AddressMap& addresses, std::int32_t target, std::uint
 
 }  // namespace
 
-ScriptWriter::ScriptWriter(ScriptSink& sink, std::int64_t imageSize, std::size_t chunkBytes)
+ScriptWriter::ScriptWriter(ScriptSink& sink, std::int64_t imageSize,
+                           const ConversionSettings& settings)
     : sink_(sink),
       streaming_(sink.Rewritable()),
-      chunkBytes_(std::max<std::size_t>(chunkBytes, 1)),
+      chunkBytes_(std::max<std::size_t>(settings.chunkBytes, 1)),
       line_(output_),
       addresses_(imageSize),
       patchKnownJumps_(streaming_) {
@@ -60,7 +61,7 @@ ScriptWriter::ScriptWriter(ScriptSink& sink, std::int64_t imageSize, std::size_t
 }
 
 void ScriptWriter::GrowChunk() {
-  chunkNow_ = NextStep(sinkBytes_, chunkBytes_);
+  chunkNow_ = everyLine_ ? 1 : NextStep(sinkBytes_, chunkBytes_);
   flushAt_ = streaming_ ? chunkNow_ : kNever;
   spillAt_ = streaming_ ? std::max(chunkNow_, kLineHeadBytes + 1) : kNever;
 }
@@ -184,40 +185,36 @@ void ScriptWriter::Finish() {
       break;
     }
   }
-  // In commit order, so in rising output offsets: those in the sink are
-  // gathered, those still in memory written there.
-  SinkPatches patches(sink_);
-  for (std::size_t k = 0; k < jumps_.size(); ++k) {
-    const JumpFixup& jump = jumps_[k];
-    char digits[kDigits];
-    if (k < stop && !jump.patchedEarly) {
-      std::uint32_t offset = 0;
-      addresses_.Find(jump.target, offset);
-      PlaceholderDigits(offset, digits);
-    } else if (k > stop && jump.patchedEarly) {
-      std::memcpy(digits, kJumpPlaceholder.data(), kDigits);
-    } else {
-      continue;
-    }
-    // Chunks end only between committed lines, so a placeholder lies
-    // wholly on one side; one that straddled would be written on both.
-    std::size_t inSink = 0;
-    if (jump.placeholderOffset < sinkBytes_) {
-      inSink = static_cast<std::size_t>(
-          std::min<std::uint64_t>(kDigits, sinkBytes_ - jump.placeholderOffset));
-      if (inSink == kDigits) {
-        patches.Add(jump.placeholderOffset, digits);
+  // The placeholders still in memory are written there; then the output is
+  // handed on, and the others are written through the sink, in commit
+  // order, so in rising output offsets.
+  const std::uint64_t inMemory = sinkBytes_;
+  for (std::size_t pass = 0; pass < 2; ++pass) {
+    SinkPatches patches(sink_, output_);
+    for (std::size_t k = 0; k < jumps_.size(); ++k) {
+      const JumpFixup& jump = jumps_[k];
+      if ((jump.placeholderOffset >= inMemory) != (pass == 0)) continue;
+      char digits[kDigits];
+      if (k < stop && !jump.patchedEarly) {
+        std::uint32_t offset = 0;
+        addresses_.Find(jump.target, offset);
+        PlaceholderDigits(offset, digits);
+      } else if (k > stop && jump.patchedEarly) {
+        std::memcpy(digits, kJumpPlaceholder.data(), kDigits);
       } else {
-        sink_.Overwrite(jump.placeholderOffset, std::string_view(digits, inSink));
+        continue;
+      }
+      if (pass == 0) {
+        std::memcpy(&output_[static_cast<std::size_t>(jump.placeholderOffset - inMemory)], digits,
+                    kDigits);
+      } else {
+        patches.Add(jump.placeholderOffset, digits);
       }
     }
-    for (std::size_t d = inSink; d < kDigits; ++d) {
-      output_[static_cast<std::size_t>(jump.placeholderOffset + d - sinkBytes_)] = digits[d];
-    }
+    if (pass == 0) HandOnTheRest();
+    patches.Flush();
   }
-  patches.Flush();
   jumpsPatched_ = stop;
-  HandOnTheRest();
   if (stop < jumps_.size()) {
     const std::int32_t target = jumps_[stop].target;
     QUOLVEX_ASSERT_FIXUP(stopFound, "j < adrCnt", target);
@@ -227,12 +224,14 @@ void ScriptWriter::Finish() {
 
 void ScriptWriter::FinishAfterStop() {
   patchKnownJumps_ = false;
-  SinkPatches patches(sink_);
+  HandOnTheRest();
+  // Jumps are patched early only as their text is handed on: all of them
+  // are in the sink.
+  SinkPatches patches(sink_, output_);
   for (const JumpFixup& jump : jumps_) {
     if (jump.patchedEarly) patches.Add(jump.placeholderOffset, kJumpPlaceholder.data());
   }
   patches.Flush();
-  HandOnTheRest();
 }
 
 void ScriptWriter::HandOnTheRest() {
@@ -249,6 +248,8 @@ void ScriptWriter::PatchJumpsFrom(const AddressMap& known, std::size_t jumpsToPa
   knownAddresses_ = &known;
   jumpsToPatch_ = jumpsToPatch;
   patchKnownJumps_ = false;
+  everyLine_ = true;
+  GrowChunk();
 }
 
 }  // namespace quolvex

@@ -33,9 +33,10 @@ struct JumpFixup {
 class ScriptWriter {
  public:
   // With a rewritable sink, committed text goes to it in chunks of at most
-  // `chunkBytes` as the conversion goes; with one that is not, the whole
-  // output stays in memory until the end. `imageSize` bounds the tables.
-  ScriptWriter(ScriptSink& sink, std::int64_t imageSize, std::size_t chunkBytes);
+  // the settings' chunkBytes as the conversion goes; with one that is not,
+  // the whole output stays in memory until the end. `imageSize` bounds the
+  // tables.
+  ScriptWriter(ScriptSink& sink, std::int64_t imageSize, const ConversionSettings& settings);
   ScriptWriter(const ScriptWriter&) = delete;
   ScriptWriter& operator=(const ScriptWriter&) = delete;
 
@@ -93,8 +94,9 @@ class ScriptWriter {
   // --- For the listing.
   // The listing's second pass knows every instruction's output offset from
   // the first: each of the first `jumpsToPatch` jumps is patched from
-  // `known` as it is committed, before its text is handed on, and the
-  // fix-up pass is left out.
+  // `known` as it is committed, every commit is handed on at once (so that
+  // an instruction's text is all in the sink when the next one is read),
+  // and the fix-up pass is left out.
   void PatchJumpsFrom(const AddressMap& known, std::size_t jumpsToPatch);
   // How many jumps the fix-up pass left patched: all of them after a
   // complete run, those before the one it stopped at after its assertion.
@@ -143,6 +145,7 @@ class ScriptWriter {
   bool patchKnownJumps_;
   const AddressMap* knownAddresses_ = nullptr;  // the listing's second pass
   std::size_t jumpsToPatch_ = 0;
+  bool everyLine_ = false;
   // The chunk being gathered, and the output size in memory at which it is
   // handed on (never, without a rewritable sink).
   std::size_t chunkNow_ = 0;

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <new>
 
-#include "core/base/growth.h"
 #include "core/base/stops.h"
+#include "core/output/growth.h"
 
 namespace quolvex {
 
