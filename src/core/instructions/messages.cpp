@@ -3,36 +3,23 @@
 // reference among its discarded operands still leaves its marker.
 #include <cstdint>
 
-#include "core/base/stops.h"
 #include "core/instructions/forms.h"
 #include "core/instructions/handlers.h"
 
 namespace quolvex {
 namespace {
 
-// The skipped instructions, by opcode: the layout of each sub-opcode.
-constexpr Form kSkipped31[] = {{0x02, "", kNoLine}};
-constexpr Form kSkipped63[] = {{0x20, "bx", kNoLine}};
-constexpr Form kSkipped6d[] = {
-    {0x02, "xxx", kNoLine}, {0x03, "", kNoLine}, {0x20, "", kNoLine}, {0x21, "", kNoLine}};
-constexpr Form kSkipped73[] = {{0x1D, "x", kNoLine}, {0x2D, "x", kNoLine}};
-
-struct SkippedInstruction {
+// The skipped instructions: each row an opcode and the layout of one of
+// its sub-opcodes.
+struct SkippedForm {
   std::uint8_t opcode;
-  const Form* forms;
-  std::size_t count;
+  Form form;
 };
 
-template <std::size_t N>
-constexpr SkippedInstruction Skipped(std::uint8_t opcode, const Form (&forms)[N]) {
-  return {opcode, forms, N};
-}
-
-constexpr SkippedInstruction kSkippedInstructions[] = {
-    Skipped(0x31, kSkipped31),
-    Skipped(0x63, kSkipped63),
-    Skipped(0x6d, kSkipped6d),
-    Skipped(0x73, kSkipped73),
+constexpr SkippedForm kSkippedForms[] = {
+    {0x31, {0x02, "", kNoLine}},  {0x63, {0x20, "bx", kNoLine}}, {0x6d, {0x02, "xxx", kNoLine}},
+    {0x6d, {0x03, "", kNoLine}},  {0x6d, {0x20, "", kNoLine}},   {0x6d, {0x21, "", kNoLine}},
+    {0x73, {0x1D, "x", kNoLine}}, {0x73, {0x2D, "x", kNoLine}},
 };
 
 }  // namespace
@@ -53,13 +40,14 @@ void DecodeMessageHide(Decoding& d) {
 }
 
 void DecodeSkipped(Decoding& d) {
-  for (const SkippedInstruction& skipped : kSkippedInstructions) {
-    if (skipped.opcode == d.opcode) {
-      DecodeForm(d, skipped.forms, skipped.count);
+  d.subOpcode = d.image.ReadByte();
+  for (const SkippedForm& row : kSkippedForms) {
+    if (row.opcode == d.opcode && row.form.sub == d.subOpcode) {
+      RunForm(d, row.form);
       return;
     }
   }
-  Fail("no instruction has opcode 0x%02x", d.opcode);  // not routed here by the decoder
+  NoSuchSubOpcode(d);
 }
 
 // The text is converted straight behind the pending line, sparing a copy of
