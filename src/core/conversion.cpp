@@ -1,13 +1,13 @@
 // The conversion driver: sets up a conversion, runs it, and says how it
 // ended.
-#include "quolvex/convert.h"
+#include "core/conversion.h"
 
 #include <memory>
 #include <new>
 #include <utility>
 
 #include "core/base/stops.h"
-#include "core/conversion.h"
+#include "quolvex/convert.h"
 
 namespace quolvex {
 namespace {

@@ -18,7 +18,6 @@
 
 namespace quolvex {
 
-
 class Image {
  public:
   // The whole scenario, in memory that outlives the image.
