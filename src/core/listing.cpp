@@ -60,7 +60,7 @@ Outcome ListScenario(ScenarioSource& firstPass, ScenarioSource& secondPass, List
     second.script().PatchJumpsFrom(first->script().addresses(),
                                    JumpsPatched(outcome, first->script()));
     second.decoder().TellOf(&starts);
-    const Outcome again = second.Run();
+    Outcome again = second.Run();
     if (again.ending == Outcome::Ending::kOutOfMemory) return again;
   } catch (const std::bad_alloc&) {
     Outcome lack;

@@ -147,13 +147,13 @@ struct ConversionSettings {
   std::atomic<std::int64_t>* progress = nullptr;
 };
 
-// Converts the scenario into `sink`: the committed output with its jump
+// Converts the scenario into `output`: the committed output with its jump
 // targets written, or after a stop the text committed before it, its jump
-// targets left as "xxxxxxxx". Out of memory, the sink holds an unfinished
+// targets left as "xxxxxxxx". Out of memory, `output` holds an unfinished
 // script that the caller discards.
-Outcome ConvertScenario(ScenarioSource& source, ScriptSink& sink,
+Outcome ConvertScenario(ScenarioSource& source, ScriptSink& output,
                         const ConversionSettings& settings = {});
-Outcome ConvertScenario(std::string_view image, ScriptSink& sink,
+Outcome ConvertScenario(std::string_view image, ScriptSink& output,
                         const ConversionSettings& settings = {});
 
 // The same conversion with the script in memory.
