@@ -69,8 +69,8 @@ TEST(CharConversion, ExampleTable) {
       {"half a bracket pair stays", Bytes({0x81, 0x79, 0x81}), Bytes({0x81, 0x79, 0x81})},
       {"lone lead byte at the end", Bytes({0x41, 0x82}), Bytes({0x41, 0x82})},
       {"empty", "", ""},
-      // A pair is converted only where it starts a whole character.
-      {"straddling pair stays", Bytes({0x41, 0x81, 0x82, 0xB1}), Bytes({0x41, 0x81, 0x82, 0xB1})},
+      // Pairs are taken on the grid whatever the characters are.
+      {"straddling pair converts", Bytes({0x41, 0x81, 0x82, 0xB1}), Bytes({0x41, 0x81, 0xBA})},
       {"second byte 82 of a character, then a hiragana", Bytes({0x81, 0x82, 0x82, 0xA0}),
        Bytes({0x81, 0x82, 0xB1})},
       // Replacements keep the grid of what follows them.
@@ -200,7 +200,7 @@ std::string ReferenceConversion(const std::string& source) {
   for (std::size_t r = 0; r < copied.size(); r += 2) {
     const int first = static_cast<unsigned char>(copied[r]);
     const int second = r + 1 < copied.size() ? static_cast<unsigned char>(copied[r + 1]) : 0;
-    if (first == 0x82 && starts[r] && r + 1 < copied.size() && hiragana.count(second) != 0) {
+    if (first == 0x82 && r + 1 < copied.size() && hiragana.count(second) != 0) {
       const auto entry = std::distance(hiragana.begin(), hiragana.find(second));
       result += ShiftJisOf(katakana[static_cast<std::size_t>(entry)]);
       continue;

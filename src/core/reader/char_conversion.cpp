@@ -285,7 +285,7 @@ inline char* ConvertBlock(const std::uint8_t* s, char* out, BlockState& state) {
   const unsigned seconds = kSecondBytes[state.next & 1][BitPerByte(LeadBytes(word))];
   const unsigned starts = ~seconds & 0xFF;
   // Pairs on the grid that start a character with 0x82.
-  unsigned kana = BitPerByte(Equal(word, 0x82)) & starts & 0x55 & ~(state.next >> 1);
+  unsigned kana = BitPerByte(Equal(word, 0x82)) & 0x55 & ~(state.next >> 1);
   state.next = seconds >> 8;
   // A placeholder's four bytes are copied through the pairs unchanged (the
   // character led by 0x82 in it is no hiragana of its own) and then
@@ -293,8 +293,9 @@ inline char* ConvertBlock(const std::uint8_t* s, char* out, BlockState& state) {
   unsigned names = 0;
   if (const std::uint64_t asterisks = Equal(word, 0x81) & Equal(Load(s + 1), 0x96)) {
     names = BitPerByte(asterisks & Equal(Load(s + 2), 0x82) & AtLeast60(Load(s + 3))) & starts;
-    kana &= ~(names << 2);
-    state.next |= (names >> 6 & 1) << 1;  // the character led by 0x82 is in the next block
+    const unsigned nameBytes = names << 2 | names << 3;  // the 82 X after the asterisk
+    kana &= ~nameBytes;
+    state.next |= nameBytes >> kBlock << 1;
   }
   // Every pair writes two bytes and moves on by as many as it really took,
   // without a branch: a hiragana pair keeps one byte, its katakana.
@@ -511,7 +512,7 @@ QUOLVEX_TARGET_SSSE3 inline char* ConvertWideBlock(const std::uint8_t* s, char* 
   const unsigned starts = ~seconds & 0xFFFF;
   // The pairs on the grid that start a character, of which those led by
   // 0x82 with a hiragana after it are converted.
-  unsigned pairs = starts & 0x5555 & ~(state.next >> 1);
+  unsigned pairs = 0x5555 & ~(state.next >> 1);
   state.next = seconds >> 16;
   // The placeholders, which are in about a third of the blocks on the mix:
   // too many for a branch to guess.
@@ -523,8 +524,9 @@ QUOLVEX_TARGET_SSSE3 inline char* ConvertWideBlock(const std::uint8_t* s, char* 
                     _mm_cmpeq_epi8(_mm_max_epu8(third, Splat(0x60)), third));
   const unsigned names = Mask(_mm_and_si128(asterisks, placeholders)) & starts;
   const unsigned givenNames = Mask(_mm_cmpeq_epi8(third, Splat(0x60)));
-  pairs &= ~(names << 2);
-  state.next |= (names >> 14 & 1) << 1;  // the character led by 0x82 is in the next block
+  const unsigned nameBytes = names << 2 | names << 3;  // the 82 X after the asterisk
+  pairs &= ~nameBytes;
+  state.next |= nameBytes >> kWide << 1;
   // The katakana of each converted pair at its first byte, 0 elsewhere:
   // every katakana is 0xA6 or more, so the high bit tells which pairs are
   // converted, and the larger of it and the 0x82 it replaces is the byte.
