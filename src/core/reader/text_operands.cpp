@@ -1,6 +1,8 @@
 #include "core/reader/text_operands.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "core/reader/char_conversion.h"
 #include "core/reader/operands.h"
@@ -25,34 +27,36 @@ constexpr std::uint8_t kControlReference = 0x03;
 // Reads a string-variable index and appends its converted "s%d" text.
 void AppendReference(Conversion& c, TextBuffer& text) {
   char rendered[4];
-  AppendConvertedText(text, StringVariableName(ReadValue(c), rendered));
+  const std::string_view name = StringVariableName(ReadValue(c), rendered);
+  text.End(ConvertText(name, text.Room(MostConvertedBytes(name.size()) + kConversionSlack)));
 }
 
-// Converts a literal that goes on beyond the window again, from larger
-// windows, until its 0x00 is in one; `before` is where its text began.
-void AppendLongLiteral(Conversion& c, TextBuffer& text, std::size_t before) {
+// How many bytes of the window a literal is first looked for in: literals
+// are short, and the room taken for one is as large as what it is
+// converted from.
+constexpr std::size_t kLiteralBytes = 4096;
+
+// Reads a zero-terminated literal and appends its converted text. One that
+// goes on beyond the bytes tried is converted again from twice as many, and
+// from larger windows once the whole window was tried, until its 0x00 is
+// among them: the room taken stays within twice its length.
+void AppendLiteral(Conversion& c, TextBuffer& text) {
+  std::size_t bytes = kLiteralBytes;
   for (;;) {
-    text.Truncate(before);
-    if (!c.image.ExtendWindow()) {
-      Fail("a string runs to the end of the scenario without its 0x00");
-    }
-    const std::size_t length = AppendConvertedCString(text, c.image.Window());
-    if (length != kNoTerminator) {
-      c.image.Take(static_cast<std::int32_t>(length + 1));
+    const std::string_view window = c.image.Window();
+    const std::string_view rest = window.substr(0, bytes);
+    const ConvertedCString converted =
+        ConvertCString(rest, text.Room(MostConvertedBytes(rest.size()) + kConversionSlack));
+    if (converted.length != kNoTerminator) {
+      text.End(converted.end);
+      c.image.Take(static_cast<std::int32_t>(converted.length + 1));
       return;
     }
+    if (rest.size() == window.size() && !c.image.ExtendWindow()) {
+      Fail("a string runs to the end of the scenario without its 0x00");
+    }
+    bytes = 2 * rest.size();
   }
-}
-
-// Reads a zero-terminated literal and appends its converted text.
-void AppendLiteral(Conversion& c, TextBuffer& text) {
-  const std::size_t before = text.size();
-  const std::size_t length = AppendConvertedCString(text, c.image.Window());
-  if (length == kNoTerminator) {
-    AppendLongLiteral(c, text, before);
-    return;
-  }
-  c.image.Take(static_cast<std::int32_t>(length + 1));
 }
 
 }  // namespace
