@@ -14,9 +14,10 @@ namespace quolvex {
 constexpr std::size_t MostConvertedBytes(std::size_t size) { return size; }
 
 // How many bytes past MostConvertedBytes a conversion may write: the SSSE3
-// code stores whole sixteen-byte blocks and a name's four bytes past the
-// last. What it leaves there is not part of the result.
-constexpr std::size_t kConversionSlack = 20;
+// code writes up to twenty bytes from where its last block's text starts
+// (the block's sixteen and a name's four), and that block holds a byte of
+// the text at least. What it leaves there is not part of the result.
+constexpr std::size_t kConversionSlack = 19;
 
 // Writes the converted `source` at `out`, which has room for
 // MostConvertedBytes(source.size()) + kConversionSlack bytes; returns the
