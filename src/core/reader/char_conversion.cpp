@@ -68,6 +68,8 @@ char* HiraganaToKatakana(char* text, const char* end) {
 
 // Chosen once, when the program starts.
 const bool kUseSsse3 = HasSsse3();
+const auto kConvertText = kUseSsse3 ? ConvertTextSsse3 : ConvertTextPlain;
+const auto kConvertCString = kUseSsse3 ? ConvertCStringSsse3 : ConvertCStringPlain;
 
 }  // namespace
 
@@ -87,11 +89,11 @@ char* ConvertText(std::string_view source, char* out) {
   const auto plain = std::find_if(source.begin(), source.end(),
                                   [](char b) { return static_cast<std::uint8_t>(b) >= 0x80; });
   if (plain == source.end()) return std::copy(source.begin(), source.end(), out);
-  return kUseSsse3 ? ConvertTextSsse3(source, out) : ConvertTextPlain(source, out);
+  return kConvertText(source, out);
 }
 
 ConvertedCString ConvertCString(std::string_view rest, char* out) {
-  return kUseSsse3 ? ConvertCStringSsse3(rest, out) : ConvertCStringPlain(rest, out);
+  return kConvertCString(rest, out);
 }
 
 }  // namespace quolvex

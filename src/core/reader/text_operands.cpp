@@ -36,15 +36,17 @@ void AppendReference(Conversion& c, TextBuffer& text) {
 // converted from.
 constexpr std::size_t kLiteralBytes = 4096;
 
-// Reads a zero-terminated literal and appends its converted text. One that
-// goes on beyond the bytes tried is converted again from twice as many, and
-// from larger windows once the whole window was tried, until its 0x00 is
-// among them: the room taken stays within twice its length.
-void AppendLiteral(Conversion& c, TextBuffer& text) {
-  std::size_t bytes = kLiteralBytes;
+// Converts a literal that goes on beyond the `tried` bytes of the window
+// again, from twice as many bytes, and from larger windows once the whole
+// window was tried, until its 0x00 is among them: the room taken stays
+// within twice its length.
+void AppendLongLiteral(Conversion& c, TextBuffer& text, std::size_t tried) {
   for (;;) {
     const std::string_view window = c.image.Window();
-    const std::string_view rest = window.substr(0, bytes);
+    if (tried == window.size() && !c.image.ExtendWindow()) {
+      Fail("a string runs to the end of the scenario without its 0x00");
+    }
+    const std::string_view rest = c.image.Window().substr(0, 2 * tried);
     const ConvertedCString converted =
         ConvertCString(rest, text.Room(MostConvertedBytes(rest.size()) + kConversionSlack));
     if (converted.length != kNoTerminator) {
@@ -52,11 +54,21 @@ void AppendLiteral(Conversion& c, TextBuffer& text) {
       c.image.Take(static_cast<std::int32_t>(converted.length + 1));
       return;
     }
-    if (rest.size() == window.size() && !c.image.ExtendWindow()) {
-      Fail("a string runs to the end of the scenario without its 0x00");
-    }
-    bytes = 2 * rest.size();
+    tried = rest.size();
   }
+}
+
+// Reads a zero-terminated literal and appends its converted text.
+void AppendLiteral(Conversion& c, TextBuffer& text) {
+  const std::string_view rest = c.image.Window().substr(0, kLiteralBytes);
+  const ConvertedCString converted =
+      ConvertCString(rest, text.Room(MostConvertedBytes(rest.size()) + kConversionSlack));
+  if (converted.length == kNoTerminator) {
+    AppendLongLiteral(c, text, rest.size());
+    return;
+  }
+  text.End(converted.end);
+  c.image.Take(static_cast<std::int32_t>(converted.length + 1));
 }
 
 }  // namespace
