@@ -326,73 +326,26 @@ int Tables() {
   return 0;
 }
 
-// The plain conversion loop, for comparison: one character at a time.
-void ConvertByCharacter(quolvex::TextBuffer& dest, std::string_view source) {
-  // The second byte of each hiragana, led by 0x82, to its katakana byte.
-  static const std::vector<std::uint8_t> katakanaOf = [] {
-    using quolvex::testing::CodePoints;
-    using quolvex::testing::ShiftJisOf;
-    const std::vector<std::uint32_t> hiragana = CodePoints(quolvex::testing::kHiraganaTable);
-    const std::vector<std::uint32_t> katakana = CodePoints(quolvex::testing::kKatakanaTable);
-    std::vector<std::uint8_t> table(256, 0);
-    for (std::size_t k = 0; k < hiragana.size(); ++k) {
-      table[static_cast<std::uint8_t>(ShiftJisOf(hiragana[k])[1])] =
-          static_cast<std::uint8_t>(ShiftJisOf(katakana[k])[0]);
-    }
-    return table;
-  }();
-  const auto* s = reinterpret_cast<const std::uint8_t*>(source.data());
-  std::size_t n = source.size();
-  if (n >= 4 && std::memcmp(s, "\x81\x79\x81\x7A", 4) == 0) {
-    s += 4;
-    n -= 4;
-  }
-  char* out = dest.Room(n);
-  std::size_t i = 0;
-  while (i < n) {
-    const std::uint8_t b = s[i];
-    if (b < 0x80 || (b >= 0xA0 && b < 0xE0) || i + 1 == n) {
-      *out++ = static_cast<char>(b);
-      ++i;
-      continue;
-    }
-    const std::uint8_t second = s[i + 1];
-    if (b == 0x82 && (i & 1) == 0 && katakanaOf[second] != 0) {
-      *out++ = static_cast<char>(katakanaOf[second]);
-    } else if (b == 0x81 && second == 0x96 && i + 3 < n && s[i + 2] == 0x82 && s[i + 3] >= 0x60) {
-      std::memcpy(out, s[i + 3] == 0x60 ? "\x97\x53\x88\xEA" : "\x91\x8A\x91\xF2", 4);
-      out += 4;
-      i += 4;
-      continue;
-    } else {
-      out[0] = static_cast<char>(b);
-      out[1] = static_cast<char>(second);
-      out += 2;
-    }
-    i += 2;
-  }
-  dest.End(out);
-}
-
-// The character conversion alone, over the mix's kind of message texts.
+// The character conversion alone, over the mix's kind of message texts,
+// written one after another into one buffer.
 void TimeTextConversion(const char* title, const std::vector<std::string>& texts, std::size_t bytes,
-                        void (*convert)(quolvex::TextBuffer&, std::string_view)) {
-  quolvex::TextBuffer out;
-  out.Reserve(bytes + 64);
+                        char* (*convert)(std::string_view, char*)) {
+  std::vector<char> out(quolvex::MostConvertedBytes(bytes) + quolvex::kConversionSlack);
+  char* end = out.data();
   std::vector<double> times;
   for (int run = 0; run < 7; ++run) {
-    out.clear();
     const auto t0 = Clock::now();
-    for (const std::string& text : texts) convert(out, text);
+    end = out.data();
+    for (const std::string& text : texts) end = convert(text, end);
     times.push_back(Seconds(t0, Clock::now()));
   }
   static std::string first;  // the first variant's output, which the others must match
-  if (first.empty()) first = std::string(out.view());
+  const std::string_view written(out.data(), static_cast<std::size_t>(end - out.data()));
+  if (first.empty()) first = std::string(written);
   const double best = *std::min_element(times.begin(), times.end());
   std::printf("  %-30s best %7.2f ms  %6.1f ns a text  %7.1f MiB/s in%s\n", title, best * 1e3,
               best * 1e9 / static_cast<double>(texts.size()),
-              static_cast<double>(bytes) / kMiB / best,
-              out.view() == first ? "" : "  OUTPUT DIFFERS");
+              static_cast<double>(bytes) / kMiB / best, written == first ? "" : "  OUTPUT DIFFERS");
 }
 
 int Text() {
@@ -400,27 +353,26 @@ int Text() {
   std::size_t bytes = 0;
   for (const std::string& text : texts) bytes += text.size();
   std::printf("%zu message texts, %.1f MiB\n", texts.size(), static_cast<double>(bytes) / kMiB);
-  TimeTextConversion("AppendConvertedText", texts, bytes, quolvex::AppendConvertedText);
-  TimeTextConversion("eight-byte blocks (portable)", texts, bytes,
-                     quolvex::AppendConvertedTextPortable);
+  TimeTextConversion("ConvertText", texts, bytes, quolvex::ConvertText);
   if (quolvex::HasSsse3()) {
-    TimeTextConversion("sixteen-byte blocks (SSSE3)", texts, bytes,
-                       quolvex::AppendConvertedTextSsse3);
+    TimeTextConversion("sixteen-byte blocks (SSSE3)", texts, bytes, quolvex::ConvertTextSsse3);
   }
-  TimeTextConversion("one character at a time", texts, bytes, ConvertByCharacter);
+  TimeTextConversion("one character at a time", texts, bytes, quolvex::ConvertTextPlain);
   // As the decoder reads a literal: the search for its 0x00, then the
   // conversion, against the one pass that does both.
   std::string image;
   for (const std::string& text : texts) image.append(text).push_back('\0');
   const auto timeLiterals = [&](const char* title, auto convert) {
-    quolvex::TextBuffer out;
-    out.Reserve(image.size() + 64);
+    std::vector<char> out(quolvex::MostConvertedBytes(image.size()) + quolvex::kConversionSlack);
     std::vector<double> times;
     for (int run = 0; run < 7; ++run) {
-      out.clear();
       const auto t0 = Clock::now();
+      char* end = out.data();
       for (std::size_t at = 0; at < image.size();) {
-        at += convert(out, std::string_view(image).substr(at)) + 1;
+        const quolvex::ConvertedCString converted =
+            convert(std::string_view(image).substr(at), end);
+        end = converted.end;
+        at += converted.length + 1;
       }
       times.push_back(Seconds(t0, Clock::now()));
     }
@@ -428,12 +380,11 @@ int Text() {
     std::printf("  %-30s best %7.2f ms  %6.1f ns a text\n", title, best * 1e3,
                 best * 1e9 / static_cast<double>(texts.size()));
   };
-  timeLiterals("memchr, then the conversion", [](quolvex::TextBuffer& out, std::string_view rest) {
+  timeLiterals("memchr, then the conversion", [](std::string_view rest, char* out) {
     const std::size_t length = rest.find('\0');
-    quolvex::AppendConvertedText(out, rest.substr(0, length));
-    return length;
+    return quolvex::ConvertedCString{length, quolvex::ConvertText(rest.substr(0, length), out)};
   });
-  timeLiterals("one pass", quolvex::AppendConvertedCString);
+  timeLiterals("one pass", quolvex::ConvertCString);
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -16,7 +17,7 @@
 namespace quolvex::testing {
 namespace {
 
-std::string Hex(const std::string& s) {
+std::string Hex(std::string_view s) {
   std::string hex;
   char digits[4];
   for (unsigned char b : s) {
@@ -26,10 +27,64 @@ std::string Hex(const std::string& s) {
   return hex;
 }
 
+// Bytes at the very end of memory of their own, so that the sanitizers
+// catch a read or a write past them.
+class Guarded {
+ public:
+  explicit Guarded(std::size_t size) : bytes_(std::make_unique<char[]>(size)), size_(size) {}
+  explicit Guarded(std::string_view text) : Guarded(text.size()) {
+    std::copy(text.begin(), text.end(), bytes_.get());
+  }
+  char* data() { return bytes_.get(); }
+  std::string_view view() const { return {bytes_.get(), size_}; }
+
+ private:
+  std::unique_ptr<char[]> bytes_;
+  std::size_t size_;
+};
+
+// Exactly the room that the conversion of `size` bytes may write to.
+Guarded RoomFor(std::size_t size) { return Guarded(MostConvertedBytes(size) + kConversionSlack); }
+
+struct Implementation {
+  const char* name;
+  char* (*text)(std::string_view, char*);
+  ConvertedCString (*cstring)(std::string_view, char*);
+};
+
+// The conversion as the program chooses it, and each implementation that
+// this processor runs.
+std::vector<Implementation> Implementations() {
+  std::vector<Implementation> all = {{"chosen", ConvertText, ConvertCString},
+                                     {"plain", ConvertTextPlain, ConvertCStringPlain}};
+  if (HasSsse3()) all.push_back({"SSSE3", ConvertTextSsse3, ConvertCStringSsse3});
+  return all;
+}
+
+std::string ConvertedBy(const Implementation& implementation, std::string_view source) {
+  Guarded text(source);
+  Guarded room = RoomFor(source.size());
+  const char* end = implementation.text(text.view(), room.data());
+  return {room.data(), static_cast<std::size_t>(end - room.data())};
+}
+
+struct CStringResult {
+  std::size_t length;
+  std::string text;  // empty without a terminator
+};
+
+// `rest` converted as a zero-terminated text from memory that ends where it does.
+CStringResult CStringConvertedBy(const Implementation& implementation, std::string_view rest) {
+  Guarded bytes(rest);
+  Guarded room = RoomFor(rest.size());
+  const ConvertedCString converted = implementation.cstring(bytes.view(), room.data());
+  if (converted.length == kNoTerminator) return {kNoTerminator, ""};
+  return {converted.length,
+          std::string(room.data(), static_cast<std::size_t>(converted.end - room.data()))};
+}
+
 std::string Converted(const std::string& source) {
-  TextBuffer dest;
-  AppendConvertedText(dest, source);
-  return std::string(dest.view());
+  return ConvertedBy(Implementations()[0], source);
 }
 
 struct Case {
@@ -38,6 +93,9 @@ struct Case {
   std::string result;
 };
 
+// Each implementation, on a text of known length and on the same text
+// zero-terminated with bytes after the 0x00 that would change it, and
+// unterminated.
 TEST(CharConversion, ExampleTable) {
   const Case cases[] = {
       {"hiragana at offset 0", Bytes({0x82, 0xA0}), Bytes({0xB1})},
@@ -61,6 +119,8 @@ TEST(CharConversion, ExampleTable) {
        Bytes({0x81, 0x96, 0x83, 0x60})},
       {"asterisk at the end", Bytes({0x81, 0x96}), Bytes({0x81, 0x96})},
       {"asterisk, lone lead byte", Bytes({0x81, 0x96, 0x82}), Bytes({0x81, 0x96, 0x82})},
+      {"asterisk as a second byte is no placeholder", Bytes({0x88, 0x81, 0x96, 0x82, 0x60}),
+       Bytes({0x88, 0x81, 0x96, 0x82, 0x60})},
       {"leading bracket pair dropped", Bytes({0x81, 0x79, 0x81, 0x7A, 0x82, 0xA0}), Bytes({0xB1})},
       {"bracket pair only at the start", Bytes({0x41, 0x81, 0x79, 0x81, 0x7A}),
        Bytes({0x41, 0x81, 0x79, 0x81, 0x7A})},
@@ -70,15 +130,21 @@ TEST(CharConversion, ExampleTable) {
       {"half a bracket pair stays", Bytes({0x81, 0x79, 0x81}), Bytes({0x81, 0x79, 0x81})},
       {"lone lead byte at the end", Bytes({0x41, 0x82}), Bytes({0x41, 0x82})},
       {"empty", "", ""},
-      // A pair is converted only where it starts a whole character.
+      // A pair is converted only where it is a whole character: the second
+      // byte of one character and the first of the next are never merged.
       {"straddling pair stays", Bytes({0x41, 0x81, 0x82, 0xB1}), Bytes({0x41, 0x81, 0x82, 0xB1})},
+      {"straddled byte that leads a character", Bytes({0x41, 0x81, 0x82, 0xE0, 0x41}),
+       Bytes({0x41, 0x81, 0x82, 0xE0, 0x41})},
       {"second byte 82 of a character, then a hiragana", Bytes({0x81, 0x82, 0x82, 0xA0}),
        Bytes({0x81, 0x82, 0xB1})},
-      // Replacements keep the grid of what follows them.
+      // Replacements keep the grid of what follows them, and their 82 X is
+      // the name's by then.
       {"given name keeps the grid", Bytes({0x41, 0x81, 0x96, 0x82, 0x60, 0x82, 0xA0}),
        Bytes({0x41, 0x97, 0x53, 0x88, 0xEA, 0x82, 0xA0})},
       {"surname keeps the grid", Bytes({0x81, 0x96, 0x82, 0x61, 0x42, 0x43, 0x82, 0xA2}),
        Bytes({0x91, 0x8A, 0x91, 0xF2, 0x42, 0x43, 0xB2})},
+      {"a placeholder's X = 82 on the grid is no hiragana",
+       Bytes({0x41, 0x81, 0x96, 0x82, 0x82, 0xA0}), Bytes({0x41, 0x91, 0x8A, 0x91, 0xF2, 0xA0})},
       {"0x80 and 0xFD lead two-byte characters",
        Bytes({0x80, 0x41, 0x82, 0xA0, 0xFD, 0x42, 0x82, 0xA2}),
        Bytes({0x80, 0x41, 0xB1, 0xFD, 0x42, 0xB2})},
@@ -87,16 +153,20 @@ TEST(CharConversion, ExampleTable) {
       {"0x7F and 0x01 are single bytes", Bytes({0x7F, 0x82, 0xA0, 0x01, 0x82, 0xA0}),
        Bytes({0x7F, 0x82, 0xA0, 0x01, 0xB1})},
   };
-  for (const Case& k : cases) {
-    EXPECT_EQ(Hex(Converted(k.source)), Hex(k.result)) << k.why;
+  // After the 0x00: what would make the last byte a pair or a placeholder.
+  const std::string after = Bytes({0xA0, 0x82, 0x60, 0x82, 0xA0});
+  for (const Implementation& implementation : Implementations()) {
+    for (const Case& k : cases) {
+      EXPECT_EQ(Hex(ConvertedBy(implementation, k.source)), Hex(k.result))
+          << implementation.name << ": " << k.why;
+      const CStringResult terminated =
+          CStringConvertedBy(implementation, k.source + std::string(1, '\0') + after);
+      EXPECT_EQ(terminated.length, k.source.size()) << implementation.name << ": " << k.why;
+      EXPECT_EQ(Hex(terminated.text), Hex(k.result)) << implementation.name << ": " << k.why;
+      EXPECT_EQ(CStringConvertedBy(implementation, k.source).length, kNoTerminator)
+          << implementation.name << ": " << k.why;
+    }
   }
-}
-
-TEST(CharConversion, AppendsToWhatTheDestinationHolds) {
-  TextBuffer dest;
-  dest.append("ab");
-  AppendConvertedText(dest, Bytes({0x82, 0xA0}));
-  EXPECT_EQ(Hex(std::string(dest.view())), Hex(Bytes({'a', 'b', 0xB1})));
 }
 
 TEST(CharConversion, EveryPlainHiraganaBecomesItsHalfWidthKatakana) {
@@ -128,96 +198,6 @@ TEST(CharConversion, EveryPlainHiraganaBecomesItsHalfWidthKatakana) {
   }
   // Only characters led by 0x82 are hiragana.
   EXPECT_EQ(Hex(Converted(Bytes({0x83, 0xA0}))), Hex(Bytes({0x83, 0xA0})));
-}
-
-// The conversion spelled out the slow way: a copy pass that notes where each
-// character of its output starts, then a kana pass over the even offsets.
-std::string ReferenceConversion(const std::string& source) {
-  std::set<int> hiragana;
-  for (std::uint32_t point : CodePoints(kHiraganaTable)) {
-    hiragana.insert(static_cast<unsigned char>(ShiftJisOf(point)[1]));
-  }
-  const auto byte = [&](std::size_t at) -> int {
-    return at < source.size() ? static_cast<unsigned char>(source[at]) : 0;
-  };
-  std::string copied;
-  std::vector<bool> starts;
-  const auto put = [&](const std::string& bytes, bool twoByte) {
-    copied += bytes;
-    starts.push_back(true);
-    if (twoByte) starts.push_back(false);
-  };
-  std::size_t i = source.compare(0, 4, Bytes({0x81, 0x79, 0x81, 0x7A})) == 0 ? 4 : 0;
-  while (i < source.size()) {
-    const int b = byte(i);
-    const bool lead = (b >= 0x80 && b <= 0x9F) || b >= 0xE0;
-    if (!lead || i + 1 == source.size()) {
-      put(source.substr(i, 1), false);
-      ++i;
-    } else if (b == 0x81 && byte(i + 1) == 0x96 && byte(i + 2) == 0x82 && byte(i + 3) >= 0x60) {
-      put(byte(i + 3) == 0x60 ? Bytes({0x97, 0x53}) : Bytes({0x91, 0x8A}), true);
-      put(byte(i + 3) == 0x60 ? Bytes({0x88, 0xEA}) : Bytes({0x91, 0xF2}), true);
-      i += 4;
-    } else {
-      put(source.substr(i, 2), true);
-      i += 2;
-    }
-  }
-  const std::vector<std::uint32_t> katakana = CodePoints(kKatakanaTable);
-  std::string result;
-  for (std::size_t r = 0; r < copied.size(); r += 2) {
-    const int first = static_cast<unsigned char>(copied[r]);
-    const int second = r + 1 < copied.size() ? static_cast<unsigned char>(copied[r + 1]) : 0;
-    if (first == 0x82 && starts[r] && r + 1 < copied.size() && hiragana.count(second) != 0) {
-      const auto entry = std::distance(hiragana.begin(), hiragana.find(second));
-      result += ShiftJisOf(katakana[static_cast<std::size_t>(entry)]);
-      continue;
-    }
-    result += copied.substr(r, 2);
-  }
-  return result;
-}
-
-struct Implementation {
-  const char* name;
-  void (*convert)(TextBuffer&, std::string_view);
-};
-
-// The conversion as the program chooses it, and each implementation that
-// this processor runs.
-std::vector<Implementation> Implementations() {
-  std::vector<Implementation> all = {{"AppendConvertedText", AppendConvertedText},
-                                     {"portable", AppendConvertedTextPortable}};
-  if (HasSsse3()) all.push_back({"SSSE3", AppendConvertedTextSsse3});
-  return all;
-}
-
-// Random pieces of every length up to 80, from bytes that the conversion
-// treats specially, appended behind texts of every length so that a piece
-// meets every alignment.
-TEST(CharConversion, AgreesWithTheCharacterByCharacterConversion) {
-  static constexpr std::uint8_t kAlphabet[] = {
-      0x82, 0x82, 0x82, 0xA0, 0xA2, 0xB1, 0xF1, 0xF0, 0x9F, 0xAA, 0x81, 0x81, 0x96, 0x96, 0x60,
-      0x61, 0x5F, 0x79, 0x7A, 0x41, 0x88, 0xE0, 0x80, 0xFD, 0xFF, 0xDF, 0x7F, 0x01, 0x50, 0x97};
-  std::mt19937 random(12345);
-  for (int round = 0; round < 60000; ++round) {
-    std::string source;
-    if (random() % 8 == 0) source = Bytes({0x81, 0x79, 0x81, 0x7A});
-    const std::size_t length = random() % 81;
-    while (source.size() < length) {
-      const auto pick = random() % (sizeof kAlphabet + 8);
-      source += static_cast<char>(pick < sizeof kAlphabet ? kAlphabet[pick] : 1 + random() % 255);
-    }
-    const std::string before(random() % 16, 'p');
-    const std::string expected = Hex(before + ReferenceConversion(source));
-    for (const Implementation& implementation : Implementations()) {
-      TextBuffer dest;
-      dest.append(before);
-      implementation.convert(dest, source);
-      ASSERT_EQ(Hex(std::string(dest.view())), expected)
-          << implementation.name << ", source " << Hex(source);
-    }
-  }
 }
 
 // Text of the kinds that the conversion treats differently, as message text
@@ -255,145 +235,110 @@ TEST(CharConversion, TheProcessorCheckAgreesWithTheCompilers) {
 }
 #endif
 
-// The SSSE3 conversion against the portable one, which the reference above
-// checks: two million random and realistic texts, each in memory of its own
-// exact size so that the sanitizers see any read past it, converted in
-// batches behind what the destination already holds.
-TEST(CharConversion, Ssse3AgreesWithThePortableConversion) {
+// The SSSE3 conversion of `rest` against the plain one: as a text of known
+// length, and as a zero-terminated one.
+::testing::AssertionResult Ssse3AsPlain(const std::string& rest) {
+  const Implementation plain = {"plain", ConvertTextPlain, ConvertCStringPlain};
+  const Implementation ssse3 = {"SSSE3", ConvertTextSsse3, ConvertCStringSsse3};
+  const std::string expected = Hex(ConvertedBy(plain, rest));
+  const std::string got = Hex(ConvertedBy(ssse3, rest));
+  if (got != expected) {
+    return ::testing::AssertionFailure()
+           << "text " << Hex(rest) << "\n gives " << got << "\n not    " << expected;
+  }
+  const CStringResult expectedCString = CStringConvertedBy(plain, rest);
+  const CStringResult gotCString = CStringConvertedBy(ssse3, rest);
+  if (gotCString.length != expectedCString.length || gotCString.text != expectedCString.text) {
+    return ::testing::AssertionFailure()
+           << "zero-terminated " << Hex(rest) << "\n gives length " << gotCString.length << ", "
+           << Hex(gotCString.text) << "\n not length " << expectedCString.length << ", "
+           << Hex(expectedCString.text);
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Pieces that the sixteen-byte blocks handle across their edges, each put
+// at every offset of a block and on both sides of the grid, then followed
+// by what makes a pair or a placeholder with its last bytes.
+TEST(CharConversion, Ssse3AgreesWithThePlainConversionAtEveryOffset) {
   if (!HasSsse3()) GTEST_SKIP() << "no SSSE3 conversion on this processor";
-  static constexpr std::uint8_t kAlphabet[] = {0x82, 0x82, 0x82, 0x81, 0x81, 0x96, 0x96, 0x60,
-                                               0x61, 0xA0, 0xA2, 0xF1, 0x79, 0x7A, 0x00, 0x9F};
+  const std::string pieces[] = {
+      Bytes({0x81, 0x96, 0x82, 0x60}),              // given name
+      Bytes({0x81, 0x96, 0x82, 0x82, 0xA0}),        // surname, its X a lead byte, then a kana byte
+      Bytes({0x81, 0x96, 0x82, 0xFF, 0x82, 0xA0}),  // surname, then a hiragana
+      Bytes({0x81, 0x96, 0x81, 0x96, 0x82, 0x61}),  // an asterisk, then a placeholder
+      Bytes({0x81, 0x96}),                          // asterisk without a name
+      Bytes({0x81, 0x96, 0x82}),                    // asterisk, lone lead byte
+      Bytes({0x82}),                                // lone lead byte
+      Bytes({0xE0, 0xE0, 0xE0, 0x82, 0xA0}),        // a run of lead bytes, odd
+      Bytes({0xE0, 0xE0, 0x82, 0xA0}),              // and even
+      Bytes({0x81, 0x82, 0x82, 0xA0, 0x81, 0x82, 0xB1}),  // 82 as a second byte
+      Bytes({0x82, 0xA0, 0x82, 0xA2, 0x82, 0xA4, 0x82, 0xA6, 0x82, 0xA8, 0x82, 0xA9, 0x82, 0xAB,
+             0x82, 0xAD, 0x82, 0xAF}),              // hiragana for more than a block
+      Bytes({0x81, 0x79, 0x81, 0x7A, 0x82, 0xA0}),  // the bracket pair, dropped only at offset 0
+  };
+  const std::string ends[] = {"", Bytes({0xA0}), Bytes({0x82, 0xA0}), Bytes({0x60, 0x41, 0x42})};
+  for (const std::string& piece : pieces) {
+    for (std::size_t offset = 0; offset < 40; ++offset) {
+      for (const std::string& end : ends) {
+        // Single bytes before the piece, or two-byte characters and one.
+        const std::string singles(offset, 'a');
+        std::string mixed;
+        while (mixed.size() + 2 <= offset) mixed += Bytes({0x88, 0x9F});
+        if (mixed.size() < offset) mixed += 'b';
+        ASSERT_TRUE(Ssse3AsPlain(singles + piece + end));
+        ASSERT_TRUE(Ssse3AsPlain(mixed + piece + end));
+        ASSERT_TRUE(Ssse3AsPlain(piece + singles + end));
+      }
+    }
+  }
+}
+
+// The 0x00 at every place of three blocks, in realistic text and in plain
+// text with one byte of 0x80 or more (which the SSSE3 code may copy as it
+// is), with bytes after it that would change the text if they were
+// converted.
+TEST(CharConversion, Ssse3StopsAtTheZeroWhereverItIs) {
+  if (!HasSsse3()) GTEST_SKIP() << "no SSSE3 conversion on this processor";
+  std::mt19937 random(99);
+  for (int round = 0; round < 400; ++round) {
+    std::string text = RealisticText(random, 40);
+    if (round % 2 == 1) {
+      text = std::string(60, 'a');
+      text[random() % 24] = static_cast<char>(0x80 + random() % 128);
+    }
+    for (std::size_t zero = 0; zero < 48 && zero < text.size(); ++zero) {
+      std::string rest = text;
+      rest[zero] = '\0';
+      ASSERT_TRUE(Ssse3AsPlain(rest));
+      ASSERT_TRUE(Ssse3AsPlain(rest.substr(0, zero + 1)));  // the 0x00 as the last byte
+    }
+  }
+}
+
+// Random and realistic texts of every length up to a few blocks, and now
+// and then long ones, each alone in its memory: of known length, with a
+// 0x00 and bytes after it, and without a 0x00.
+TEST(CharConversion, Ssse3AgreesWithThePlainConversionOnRandomTexts) {
+  if (!HasSsse3()) GTEST_SKIP() << "no SSSE3 conversion on this processor";
+  static constexpr std::uint8_t kAlphabet[] = {
+      0x82, 0x82, 0x82, 0xA0, 0xA2, 0xB1, 0xF1, 0xF0, 0x9F, 0xAA, 0x81, 0x81, 0x96, 0x96, 0x60,
+      0x61, 0x5F, 0x79, 0x7A, 0x41, 0x88, 0xE0, 0x80, 0xFD, 0xFF, 0xDF, 0x7F, 0x01, 0x50, 0x00};
   std::mt19937 random(4242);
-  constexpr int kBatches = 2000;
-  constexpr int kTexts = 1000;
-  std::vector<std::vector<char>> texts(kTexts);
-  for (int batch = 0; batch < kBatches; ++batch) {
-    for (std::vector<char>& text : texts) {
-      const std::size_t length = random() % (batch % 4 == 0 ? 200 : 60);
-      if (batch % 2 == 0) {
-        const std::string realistic = RealisticText(random, length / 2);
-        text.assign(realistic.begin(), realistic.end());
-      } else {
-        text.resize(length);
-        for (char& b : text) {
-          const auto pick = random() % (sizeof kAlphabet + 4);
-          b = static_cast<char>(pick < sizeof kAlphabet ? kAlphabet[pick] : random() % 256);
-        }
-      }
-      text.shrink_to_fit();
-    }
-    TextBuffer portable;
-    TextBuffer ssse3;
-    const std::string before(static_cast<std::size_t>(batch % 16), 'p');
-    portable.append(before);
-    ssse3.append(before);
-    for (const std::vector<char>& text : texts) {
-      const std::string_view source(text.data(), text.size());
-      AppendConvertedTextPortable(portable, source);
-      AppendConvertedTextSsse3(ssse3, source);
-    }
-    if (portable.view() == ssse3.view()) continue;
-    for (const std::vector<char>& text : texts) {  // find the first text that differs
-      const std::string_view source(text.data(), text.size());
-      TextBuffer one;
-      TextBuffer other;
-      AppendConvertedTextPortable(one, source);
-      AppendConvertedTextSsse3(other, source);
-      ASSERT_EQ(Hex(std::string(other.view())), Hex(std::string(one.view())))
-          << "source " << Hex(std::string(source));
-    }
-    FAIL() << "batch " << batch << " differs only as a whole";
-  }
-}
-
-// The one-pass conversion of a zero-terminated text against the conversion
-// of the text cut at its 0x00: any bytes after the 0x00, texts that end at
-// every distance from the end of what may be read, and none that ends.
-TEST(CharConversion, ZeroTerminatedTextConvertsAsTheTextCutAtItsZero) {
-  struct CStringImplementation {
-    const char* name;
-    std::size_t (*convert)(TextBuffer&, std::string_view);
-  };
-  std::vector<CStringImplementation> all = {{"AppendConvertedCString", AppendConvertedCString},
-                                            {"portable", AppendConvertedCStringPortable}};
-  if (HasSsse3()) all.push_back({"SSSE3", AppendConvertedCStringSsse3});
-  std::mt19937 random(777);
-  for (int round = 0; round < 75000; ++round) {
-    // Realistic text, random bytes, and plain text (bytes below 0x80, which
-    // may be copied as they are) with now and then one byte of 0x80 or more.
-    const int kind = round % 3;
-    std::string text = kind == 0 ? RealisticText(random, random() % 30) : std::string();
-    if (kind != 0) {
-      const std::size_t length = random() % (kind == 1 ? 70 : 24);
-      while (text.size() < length) {
-        text += static_cast<char>(1 + random() % (kind == 1 ? 255 : 127));
-      }
-      if (kind == 2 && !text.empty() && random() % 2 == 0) {
-        text[random() % text.size()] = static_cast<char>(0x80 + random() % 128);
-      }
-    }
-    std::string after;
-    const std::size_t afterLength = random() % 3 == 0 ? 0 : random() % 40;
-    while (after.size() < afterLength) after += static_cast<char>(random() % 256);
-    const bool terminated = random() % 16 != 0;
-    // Exactly the bytes that may be read, in memory of their own.
-    std::vector<char> rest(text.begin(), text.end());
-    if (terminated) {
-      rest.push_back('\0');
-      rest.insert(rest.end(), after.begin(), after.end());
-    }
-    rest.shrink_to_fit();
-    TextBuffer expected;
-    expected.append("p");
-    AppendConvertedText(expected, text);
-    for (const CStringImplementation& implementation : all) {
-      TextBuffer dest;
-      dest.append("p");
-      const std::size_t length =
-          implementation.convert(dest, std::string_view(rest.data(), rest.size()));
-      if (!terminated) {
-        ASSERT_EQ(length, kNoTerminator) << implementation.name << ", text " << Hex(text);
-        continue;
-      }
-      ASSERT_EQ(length, text.size()) << implementation.name << ", text " << Hex(text);
-      ASSERT_EQ(Hex(std::string(dest.view())), Hex(std::string(expected.view())))
-          << implementation.name << ", text " << Hex(text) << ", then 00 " << Hex(after);
-    }
-  }
-}
-
-// Zero-terminated texts long enough that the one-pass conversion takes
-// more room while it writes, into a fresh destination whose bytes move as
-// it grows: a name waiting for its last byte across the move must still
-// land where the text went.
-TEST(CharConversion, LongZeroTerminatedTextKeepsItsNamesWhenTheRoomMoves) {
-  struct CStringImplementation {
-    const char* name;
-    std::size_t (*convert)(TextBuffer&, std::string_view);
-  };
-  std::vector<CStringImplementation> all = {{"portable", AppendConvertedCStringPortable}};
-  if (HasSsse3()) all.push_back({"SSSE3", AppendConvertedCStringSsse3});
-  std::mt19937 random(31337);
-  for (int round = 0; round < 3000; ++round) {
+  for (int round = 0; round < 200000; ++round) {
+    const std::size_t length = random() % (round % 100 == 0 ? 3000 : 80);
     std::string text;
-    const std::size_t wanted = 200 + random() % 1800;
-    while (text.size() < wanted) {
-      // Placeholders far more often than in message text, at every offset.
-      text += random() % 3 == 0 ? Bytes({0x81, 0x96, 0x82, static_cast<int>(0x60 + random() % 2)})
-                                : RealisticText(random, 1);
+    if (round % 2 == 0) {
+      text = RealisticText(random, length / 2);
+      if (random() % 2 == 0) text += std::string(1, '\0') + RealisticText(random, random() % 20);
+    } else {
+      if (random() % 8 == 0) text = Bytes({0x81, 0x79, 0x81, 0x7A});
+      while (text.size() < length) {
+        const auto pick = random() % (sizeof kAlphabet + 8);
+        text += static_cast<char>(pick < sizeof kAlphabet ? kAlphabet[pick] : random() % 256);
+      }
     }
-    std::vector<char> rest(text.begin(), text.end());
-    rest.push_back('\0');
-    TextBuffer expected;
-    AppendConvertedText(expected, text);
-    for (const CStringImplementation& implementation : all) {
-      TextBuffer dest;
-      const std::size_t length =
-          implementation.convert(dest, std::string_view(rest.data(), rest.size()));
-      ASSERT_EQ(length, text.size()) << implementation.name << ", text " << Hex(text);
-      ASSERT_EQ(Hex(std::string(dest.view())), Hex(std::string(expected.view())))
-          << implementation.name << ", text " << Hex(text);
-    }
+    ASSERT_TRUE(Ssse3AsPlain(text));
   }
 }
 

@@ -7,31 +7,45 @@
 #include <cstddef>
 #include <string_view>
 
-#include "core/output/text_buffer.h"
-
 namespace quolvex {
 
-// Appends the converted `source` to `dest`.
-void AppendConvertedText(TextBuffer& dest, std::string_view source);
+// The most bytes that converting `size` bytes of text can give: a name
+// replaces four bytes by four and a hiragana pair becomes one byte.
+constexpr std::size_t MostConvertedBytes(std::size_t size) { return size; }
 
-// What AppendConvertedCString returns when `rest` holds no 0x00.
+// How many bytes past MostConvertedBytes a conversion may write: the SSSE3
+// code writes up to twenty bytes from where its last block's text starts
+// (the block's sixteen and a name's four), and that block holds a byte of
+// the text at least. What it leaves there is not part of the result.
+constexpr std::size_t kConversionSlack = 19;
+
+// Writes the converted `source` at `out`, which has room for
+// MostConvertedBytes(source.size()) + kConversionSlack bytes; returns the
+// end of what it wrote.
+char* ConvertText(std::string_view source, char* out);
+
+// What ConvertedCString::length is when `rest` holds no 0x00.
 constexpr std::size_t kNoTerminator = std::string_view::npos;
 
-// Appends the converted text that `rest` begins with, up to its first 0x00,
-// and returns the text's length without the 0x00; one pass finds the 0x00
-// and converts. Reads nothing outside `rest`. When `rest` holds no 0x00 it
-// returns kNoTerminator and `dest` holds an unspecified conversion of it.
-std::size_t AppendConvertedCString(TextBuffer& dest, std::string_view rest);
+struct ConvertedCString {
+  std::size_t length;  // of the text without its 0x00, or kNoTerminator
+  char* end;           // of what was written
+};
 
-// The implementations that AppendConvertedText chooses between, once, by
-// the processor: eight-byte blocks in portable code, and sixteen-byte blocks
-// with SSSE3 on x86. Each converts any text, plain or not. Call
-// the Ssse3 functions only where HasSsse3(); where SSSE3 is not compiled
-// in, HasSsse3() is false and they are the portable code.
-void AppendConvertedTextPortable(TextBuffer& dest, std::string_view source);
-void AppendConvertedTextSsse3(TextBuffer& dest, std::string_view source);
-std::size_t AppendConvertedCStringPortable(TextBuffer& dest, std::string_view rest);
-std::size_t AppendConvertedCStringSsse3(TextBuffer& dest, std::string_view rest);
+// Converts the text that `rest` begins with, up to its first 0x00, into
+// `out`, which has room for MostConvertedBytes(rest.size()) +
+// kConversionSlack bytes. Reads nothing outside `rest`. When `rest` holds
+// no 0x00 the length is kNoTerminator and what `out` holds is unspecified.
+ConvertedCString ConvertCString(std::string_view rest, char* out);
+
+// The two implementations that the functions above choose between, once,
+// by the processor. The plain one runs anywhere and is the reference the
+// tests hold the other to. Call the Ssse3 ones only where HasSsse3(), which
+// is false where they are not compiled in.
+char* ConvertTextPlain(std::string_view source, char* out);
+ConvertedCString ConvertCStringPlain(std::string_view rest, char* out);
+char* ConvertTextSsse3(std::string_view source, char* out);
+ConvertedCString ConvertCStringSsse3(std::string_view rest, char* out);
 bool HasSsse3();
 
 }  // namespace quolvex

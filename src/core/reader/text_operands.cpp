@@ -1,6 +1,8 @@
 #include "core/reader/text_operands.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "core/base/stops.h"
 #include "core/reader/char_conversion.h"
@@ -25,34 +27,48 @@ constexpr std::uint8_t kControlReference = 0x03;
 // Reads a string-variable index and appends its converted "s%d" text.
 void AppendReference(Image& image, PendingLine& line, TextBuffer& text) {
   char rendered[4];
-  AppendConvertedText(text, StringVariableName(ReadValue(image, line), rendered));
+  const std::string_view name = StringVariableName(ReadValue(image, line), rendered);
+  text.End(ConvertText(name, text.Room(MostConvertedBytes(name.size()) + kConversionSlack)));
 }
 
-// Converts a literal that goes on beyond the window again, from larger
-// windows, until its 0x00 is in one; `before` is where its text began.
-void AppendLongLiteral(Image& image, TextBuffer& text, std::size_t before) {
+// How many bytes of the window a literal is first looked for in: literals
+// are short, and the room taken for one is as large as what it is
+// converted from.
+constexpr std::size_t kLiteralBytes = 4096;
+
+// Converts a literal that goes on beyond the `tried` bytes of the window
+// again, from twice as many bytes, and from larger windows once the whole
+// window was tried, until its 0x00 is among them: the room taken stays
+// within twice its length.
+void AppendLongLiteral(Image& image, TextBuffer& text, std::size_t tried) {
   for (;;) {
-    text.Truncate(before);
-    if (!image.ExtendWindow()) {
+    const std::string_view window = image.Window();
+    if (tried == window.size() && !image.ExtendWindow()) {
       Fail("a string runs to the end of the scenario without its 0x00");
     }
-    const std::size_t length = AppendConvertedCString(text, image.Window());
-    if (length != kNoTerminator) {
-      image.Take(static_cast<std::int32_t>(length + 1));
+    const std::string_view rest = image.Window().substr(0, 2 * tried);
+    const ConvertedCString converted =
+        ConvertCString(rest, text.Room(MostConvertedBytes(rest.size()) + kConversionSlack));
+    if (converted.length != kNoTerminator) {
+      text.End(converted.end);
+      image.Take(static_cast<std::int32_t>(converted.length + 1));
       return;
     }
+    tried = rest.size();
   }
 }
 
 // Reads a zero-terminated literal and appends its converted text.
 void AppendLiteral(Image& image, TextBuffer& text) {
-  const std::size_t before = text.size();
-  const std::size_t length = AppendConvertedCString(text, image.Window());
-  if (length == kNoTerminator) {
-    AppendLongLiteral(image, text, before);
+  const std::string_view rest = image.Window().substr(0, kLiteralBytes);
+  const ConvertedCString converted =
+      ConvertCString(rest, text.Room(MostConvertedBytes(rest.size()) + kConversionSlack));
+  if (converted.length == kNoTerminator) {
+    AppendLongLiteral(image, text, rest.size());
     return;
   }
-  image.Take(static_cast<std::int32_t>(length + 1));
+  text.End(converted.end);
+  image.Take(static_cast<std::int32_t>(converted.length + 1));
 }
 
 }  // namespace
