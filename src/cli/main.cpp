@@ -14,6 +14,7 @@
 #include "cli/options.h"
 #include "cli/output_file.h"
 #include "cli/output_name.h"
+#include "cli/process_setup.h"
 #include "cli/scenario_file.h"
 #include "core/convert.h"
 #include "core/listing.h"
@@ -71,8 +72,11 @@ int ConvertInto(quolvex::OutputFile& out, quolvex::ScenarioSource& scenario,
   Print(stderr, end.stderrText);
   if (end.errorLine) Print(stdout, quolvex::kErrorLine);
   if (end.outOfMemory) return end.status;
-  std::string reason;
-  if (!out.Finish(reason)) return SaveFileFailed(outputName, reason);
+  try {
+    out.Finish();
+  } catch (const quolvex::OutputFileError& error) {
+    return SaveFileFailed(outputName, error.reason);
+  }
   return end.status;
 }
 
@@ -90,9 +94,12 @@ int Convert(const std::string& inputPath) {
   if (quolvex::SameFile(input, output)) {
     return SaveFileFailed(*outputName, "cannot create: it is the scenario being converted");
   }
-  std::string reason;
-  const std::unique_ptr<quolvex::OutputFile> out = quolvex::OutputFile::Open(output, reason);
-  if (!out) return SaveFileFailed(*outputName, reason);
+  std::unique_ptr<quolvex::OutputFile> out;
+  try {
+    out = quolvex::OutputFile::Open(output);
+  } catch (const quolvex::OutputFileError& error) {
+    return SaveFileFailed(*outputName, error.reason);
+  }
   return ConvertInto(*out, *scenario.source, inputPath, *outputName);
 }
 

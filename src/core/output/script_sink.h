@@ -3,6 +3,7 @@
 // placeholders of text already handed on through the same sink.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -27,6 +28,9 @@ class ScriptSink {
   virtual void Overwrite(std::uint64_t offset, std::string_view bytes) = 0;
   // Cuts the script back to its first `size` bytes.
   virtual void Truncate(std::uint64_t size) = 0;
+  // Reads back `size` bytes of the script from `offset` on, all of which
+  // have been written, into `into`.
+  virtual void ReadBack(std::uint64_t offset, char* into, std::size_t size) = 0;
 };
 
 // The script in memory. Rewritable by default; when not, it stands for a
@@ -41,6 +45,9 @@ class StringSink final : public ScriptSink {
     script_.replace(static_cast<std::size_t>(offset), bytes.size(), bytes);
   }
   void Truncate(std::uint64_t size) override { script_.resize(static_cast<std::size_t>(size)); }
+  void ReadBack(std::uint64_t offset, char* into, std::size_t size) override {
+    script_.copy(into, size, static_cast<std::size_t>(offset));
+  }
 
   std::string& script() { return script_; }
 
