@@ -82,8 +82,10 @@ int ConvertInto(quolvex::OutputFile& out, quolvex::ScenarioSource& scenario,
 
 int Convert(const std::string& inputPath) {
   const std::filesystem::path input = quolvex::PathFromArgument(inputPath);
-  const quolvex::OpenedScenario scenario = quolvex::OpenScenario(input);
-  if (!scenario.source) return CannotRead(inputPath, scenario.failure);
+  // Everything that can be refused is refused before the scenario is read:
+  // the input, the output name, the destination.
+  quolvex::ScenarioFile scenario = quolvex::ScenarioFile::Open(input);
+  if (!scenario.opened()) return CannotRead(inputPath, scenario.failure());
   const std::optional<std::string> outputName = quolvex::OutputName(inputPath);
   if (!outputName) {
     return Refuse("quolvex: " + inputPath + ": no output name: the file name has no '.'\n",
@@ -100,7 +102,9 @@ int Convert(const std::string& inputPath) {
   } catch (const quolvex::OutputFileError& error) {
     return SaveFileFailed(*outputName, error.reason);
   }
-  return ConvertInto(*out, *scenario.source, inputPath, *outputName);
+  quolvex::ScenarioSource* source = scenario.Load();  // a pipe or a device: read whole now
+  if (!source) return CannotRead(inputPath, scenario.failure());
+  return ConvertInto(*out, *source, inputPath, *outputName);
 }
 
 // Standard output carries the rows only; every message goes to standard error.

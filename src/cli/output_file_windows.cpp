@@ -18,6 +18,7 @@
 #include <system_error>
 #include <utility>
 
+#include "cli/device_names.h"
 #include "cli/output_file.h"
 #include "cli/pending_removals.h"
 
@@ -62,11 +63,13 @@ std::string SystemMessage(DWORD error) {
 }
 
 // The file that `path` names: symbolic links followed to their end, so that
-// the link stays a link and the file it leads to is replaced.
+// the link stays a link and the file it leads to is replaced. A loop is
+// refused, and left as it is.
 fs::path FollowLinks(fs::path path) {
   constexpr int kMostLinks = 40;
   std::error_code ec;
-  for (int k = 0; k < kMostLinks && fs::is_symlink(path, ec); ++k) {
+  for (int k = 0; fs::is_symlink(path, ec); ++k) {
+    if (k == kMostLinks) Fail("cannot create", ELOOP);
     const fs::path target = fs::read_symlink(path, ec);
     if (ec) break;
     path = target.is_absolute() ? target : path.parent_path() / target;
@@ -74,14 +77,50 @@ fs::path FollowLinks(fs::path path) {
   return path;
 }
 
+// The file name's ASCII letters, enough to tell a device's name.
+std::string AsciiName(const fs::path& file) {
+  const fs::path fileName = file.filename();
+  std::string name;
+  for (const wchar_t c : fileName.native()) name += c < 0x80 ? static_cast<char>(c) : '?';
+  return name;
+}
+
 // The temporary file's name without its random end: beside the file, hidden
 // and named after it, cut so that the whole name stays within the longest
-// file name that file systems allow.
+// file name that file systems allow, and never between the two halves of
+// a surrogate pair.
 std::wstring TemporaryStem(const fs::path& file) {
   constexpr std::size_t kLongestKeptName = 100;
   std::wstring name = file.filename().native();
-  if (name.size() > kLongestKeptName) name.resize(kLongestKeptName);
+  if (name.size() > kLongestKeptName) {
+    std::size_t kept = kLongestKeptName;
+    if (name[kept - 1] >= 0xd800 && name[kept - 1] <= 0xdbff) --kept;
+    name.resize(kept);
+  }
   return (file.parent_path() / (L"." + name + L".")).native();
+}
+
+// The attributes that a replaced file passes on to its replacement.
+constexpr DWORD kCarriedAttributes =
+    FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+
+// Renames `temporary` over `destination`, which keeps its read-only, hidden
+// and system attributes. A read-only file cannot be replaced: the attribute
+// is taken off first, and put back when the rename fails.
+bool ReplaceKeepingAttributes(const std::wstring& temporary, const std::wstring& destination) {
+  const DWORD old = GetFileAttributesW(destination.c_str());
+  const DWORD carried = old == INVALID_FILE_ATTRIBUTES ? 0 : old & kCarriedAttributes;
+  if ((carried & FILE_ATTRIBUTE_READONLY) != 0) {
+    SetFileAttributesW(destination.c_str(), old & ~FILE_ATTRIBUTE_READONLY);
+  }
+  if (!MoveFileExW(temporary.c_str(), destination.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    const DWORD error = GetLastError();
+    if ((carried & FILE_ATTRIBUTE_READONLY) != 0) SetFileAttributesW(destination.c_str(), old);
+    SetLastError(error);
+    return false;
+  }
+  if (carried != 0) SetFileAttributesW(destination.c_str(), carried);
+  return true;
 }
 
 int WriteAll(int fd, const char* bytes, std::size_t size) {
@@ -101,6 +140,9 @@ int WriteAll(int fd, const char* bytes, std::size_t size) {
 
 std::unique_ptr<OutputFile> OutputFile::Open(const fs::path& destination) {
   const fs::path file = FollowLinks(destination);
+  if (IsDeviceName(AsciiName(file))) {
+    throw OutputFileError{"cannot create: " + AsciiName(file) + " is the name of a device"};
+  }
   std::error_code ec;
   const fs::file_status status = fs::status(file, ec);
   auto handle = std::make_unique<Handle>();
@@ -200,8 +242,7 @@ void OutputFile::Finish() {
     Fail("cannot write", error);
   }
   if (!replacing_) return;
-  if (!MoveFileExW(handle_->temporary.c_str(), handle_->destination.c_str(),
-                   MOVEFILE_REPLACE_EXISTING)) {
+  if (!ReplaceKeepingAttributes(handle_->temporary, handle_->destination)) {
     const DWORD error = GetLastError();
     Abandon();
     FailWithSystem("cannot rename", error);
