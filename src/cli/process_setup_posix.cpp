@@ -66,18 +66,21 @@ void GiveTheHandlerAStack() {
 
 void InstallCleanup() {
   GiveTheHandlerAStack();
+  const SignalsBlocked blocked;
   const sigset_t set = EndingSignals();
+  struct sigaction action {};
+  action.sa_handler = RemovePendingFilesAndEnd;
+  action.sa_flags = SA_RESETHAND | SA_ONSTACK;
+  action.sa_mask = set;  // another ending signal waits until the files are removed
   for (int signal = 1; signal < NSIG; ++signal) {
     if (sigismember(&set, signal) != 1) continue;
-    struct sigaction action {};
-    if (sigaction(signal, nullptr, &action) != 0) continue;
-    if (action.sa_handler == SIG_IGN) continue;  // run under nohup, say: stays ignored
-    action = {};
-    action.sa_handler = RemovePendingFilesAndEnd;
-    action.sa_flags = SA_RESETHAND | SA_ONSTACK;
-    // Another ending signal waits until the files are removed.
-    action.sa_mask = set;
-    sigaction(signal, &action, nullptr);
+    struct sigaction before {};
+    // One call a signal: one that was ignored (run under nohup, say) is
+    // set back to ignored, and one that came meanwhile, blocked, is then
+    // discarded as it would have been.
+    if (sigaction(signal, &action, &before) == 0 && before.sa_handler == SIG_IGN) {
+      sigaction(signal, &before, nullptr);
+    }
   }
 }
 
