@@ -277,11 +277,12 @@ TEST_F(SharedFolder, TheOutputFolderIsMadeWithoutAnotherUsersLink) {
 }
 
 // A run started with its standard output on a full pipe: it stops at its
-// banner, with its output open. `withoutProc` hides /proc (in a mount
-// namespace of its own), so that the output is a named temporary file.
+// banner, with its output open. Its descriptors are hidden in /proc (in a
+// mount namespace of its own), so that its output is a named temporary
+// file.
 class StalledRun {
  public:
-  StalledRun(const fs::path& dir, const std::string& input, bool withoutProc) {
+  StalledRun(const fs::path& dir, const std::string& input) {
     int ends[2];
     if (pipe2(ends, O_NONBLOCK) != 0) return;
     const char filler[4096] = {};
@@ -300,13 +301,9 @@ class StalledRun {
       const int null = open("/dev/null", O_WRONLY);
       dup2(null, 2);
       if (chdir(dir.c_str()) != 0) _exit(126);
-      if (withoutProc) {
-        execlp("unshare", "unshare", "-m", "sh", "-c",
-               "mount -t tmpfs none /proc && exec \"$0\" \"$1\"", QUOLVEX_BINARY, input.c_str(),
-               static_cast<char*>(nullptr));
-      } else {
-        execl(QUOLVEX_BINARY, QUOLVEX_BINARY, input.c_str(), static_cast<char*>(nullptr));
-      }
+      execlp("unshare", "unshare", "-m", "sh", "-c",
+             "mount -t tmpfs none /proc/$$/fd && exec \"$0\" \"$1\"", QUOLVEX_BINARY, input.c_str(),
+             static_cast<char*>(nullptr));
       _exit(127);
     }
     close(ends[1]);
@@ -342,20 +339,20 @@ bool HasTemporaryFile(const fs::path& dir) {
 }
 
 bool CanHideProc() {
-  return std::system("unshare -m sh -c 'mount -t tmpfs none /proc' 2>/dev/null") == 0;
+  return std::system("unshare -m sh -c 'mount -t tmpfs none /proc/$$/fd' 2>/dev/null") == 0;
 }
 
 // Every signal whose default action ends the process removes the named
 // temporary file first, and the process still ends of that signal.
 TEST_F(SharedFolder, EveryEndingSignalRemovesTheTemporaryFile) {
-  if (!CanHideProc()) GTEST_SKIP() << "cannot hide /proc (unshare -m)";
+  if (!CanHideProc()) GTEST_SKIP() << "cannot hide /proc/PID/fd (unshare -m)";
   WriteFile(dir_ / "scene.txt", Dialogue());
   WriteFile(dir_ / "scene.dat", "previous output\n");
   const int signals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP,  SIGABRT, SIGBUS, SIGFPE,
                          SIGUSR1, SIGSEGV, SIGUSR2,   SIGALRM, SIGTERM,  SIGXCPU, SIGSYS, SIGVTALRM,
                          SIGPROF, SIGIO,   SIGSTKFLT, SIGPWR,  SIGRTMIN, SIGRTMAX};
   for (const int signal : signals) {
-    StalledRun run(dir_, "scene.txt", true);
+    StalledRun run(dir_, "scene.txt");
     ASSERT_GT(run.pid(), 0);
     ASSERT_TRUE(WaitFor([&] { return HasTemporaryFile(dir_); })) << strsignal(signal);
     kill(run.pid(), signal);

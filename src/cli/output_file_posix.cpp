@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,11 +21,12 @@ namespace quolvex {
 
 struct OutputFile::Handle {
   Descriptor file;
-  Descriptor folder;      // the destination's folder, held from Open to Finish
-  std::string name;       // the destination's name in it
-  bool existed = false;   // a file of that name is replaced
-  bool unnamed = false;   // made with O_TMPFILE: no name until Finish
-  std::string temporary;  // the temporary name in the folder; empty when there is none
+  Descriptor folder;              // the destination's folder, held from Open to Finish
+  std::string name;               // the destination's name in it
+  std::size_t longestName = 255;  // of a name in that folder
+  bool existed = false;           // a file of that name is replaced
+  bool unnamed = false;           // made with O_TMPFILE: no name until Finish
+  std::string temporary;          // the temporary name in the folder; empty when there is none
   PendingRemoval removal;
 };
 
@@ -34,17 +36,21 @@ namespace {
   throw OutputFileError{std::string(what) + ": " + std::strerror(error)};
 }
 
-// The longest name that the folder's file system allows.
+// The longest name that the folder's file system allows. (Asked of the
+// file system directly: fpathconf would link in the C library's number
+// parsing, which makes every run start slower.)
 std::size_t LongestName(int folder) {
-  const long longest = fpathconf(folder, _PC_NAME_MAX);
-  return longest > 0 ? static_cast<std::size_t>(longest) : 255;
+  struct statfs system {};
+  return fstatfs(folder, &system) == 0 && system.f_namelen > 0
+             ? static_cast<std::size_t>(system.f_namelen)
+             : 255;
 }
 
 // Checks, before anything is written, what would make the rename over
 // `place` fail at the end: a name too long for the folder, an immutable or
 // append-only file or folder, another user's file in a sticky folder.
-void CheckReplaceable(const Place& place) {
-  if (place.name.size() > LongestName(place.folder.get())) Fail("cannot create", ENAMETOOLONG);
+void CheckReplaceable(const Place& place, std::size_t longestName) {
+  if (place.name.size() > longestName) Fail("cannot create", ENAMETOOLONG);
   constexpr unsigned kFixed = STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND;
   struct statx folder {};
   if (statx(place.folder.get(), "", AT_EMPTY_PATH, STATX_MODE | STATX_UID, &folder) == 0 &&
@@ -116,7 +122,7 @@ std::string TemporaryName(const std::string& name, std::size_t longest) {
 template <typename Make>
 void MakeTemporary(OutputFile::Handle& handle, Make make) {
   constexpr int kAttempts = 100;
-  const std::size_t longest = LongestName(handle.folder.get());
+  const std::size_t longest = handle.longestName;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     handle.temporary = TemporaryName(handle.name, longest);
     if (!handle.removal.Register(handle.folder.get(), handle.temporary.c_str())) {
@@ -170,8 +176,18 @@ void CarryOver(OutputFile::Handle& handle, const struct stat& existing) {
   if (fchmod(fd, existing.st_mode & 0777) != 0) Fail("cannot create", errno);
 }
 
-// The path in /proc by which an unnamed file is linked.
-std::string ProcPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+// Gives the unnamed file `fd` the name `name` in `folder`; false, with
+// errno, when it cannot (EEXIST: the name is taken). Linking the
+// descriptor itself needs a privilege that root usually has, and spares
+// the lookup in /proc that anyone else's link goes through.
+bool LinkUnnamed(int fd, int folder, const char* name) {
+  if (geteuid() == 0) {
+    if (linkat(fd, "", folder, name, AT_EMPTY_PATH) == 0) return true;
+    if (errno != ENOENT && errno != EPERM) return false;
+  }
+  const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+  return linkat(AT_FDCWD, proc.c_str(), folder, name, AT_SYMLINK_FOLLOW) == 0;
+}
 
 int WriteAll(int fd, const char* bytes, std::size_t size, const off_t* at) {
   constexpr std::size_t kMostAtOnce = std::size_t{1} << 30;
@@ -206,7 +222,8 @@ std::unique_ptr<OutputFile> OutputFile::Open(const std::filesystem::path& destin
     }
     handle->existed = true;
   }
-  CheckReplaceable(place);
+  handle->longestName = LongestName(place.folder.get());
+  CheckReplaceable(place, handle->longestName);
   handle->folder = std::move(place.folder);
   handle->name = std::move(place.name);
   auto output = std::unique_ptr<OutputFile>(new OutputFile(std::move(handle), true));
@@ -257,9 +274,8 @@ void OutputFile::Finish() {
   const int folder = handle.folder.get();
   const SignalsBlocked blocked;
   if (handle.unnamed) {
-    const std::string proc = ProcPath(handle.file.get());
     const auto link = [&](const char* name) {
-      return linkat(AT_FDCWD, proc.c_str(), folder, name, AT_SYMLINK_FOLLOW) == 0;
+      return LinkUnnamed(handle.file.get(), folder, name);
     };
     // A new name is linked straight in place; only when one is there
     // already (or has appeared since Open) is a temporary name renamed over it.

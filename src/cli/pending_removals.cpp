@@ -30,7 +30,7 @@ enum State : int { kFree, kFilling, kReady, kRemoving };
 
 struct Slot {
   std::atomic<int> state{kFree};
-  int folder = -1;
+  int folder = 0;  // zero-initialised: the table costs no page of the program file
   const NativeChar* name = nullptr;
 };
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler uses it");

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstddef>
-#include <string>
 
 #include "cli/cleanup_signals_posix.h"
 #include "cli/pending_removals.h"
@@ -85,17 +84,11 @@ void InstallCleanup() {
 }
 
 // A file made without a name is named by linking /proc/self/fd/N: it
-// works where that folder shows the process's own descriptors.
+// works where /proc is mounted and shows the process's own descriptors,
+// among them standard input, which is open by now.
 bool ProcShowsOwnDescriptors() {
-  const int fd = open("/", O_PATH | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat byDescriptor {};
-  struct stat byProc {};
-  const std::string proc = "/proc/self/fd/" + std::to_string(fd);
-  const bool shows = fstat(fd, &byDescriptor) == 0 && stat(proc.c_str(), &byProc) == 0 &&
-                     byDescriptor.st_dev == byProc.st_dev && byDescriptor.st_ino == byProc.st_ino;
-  close(fd);
-  return shows;
+  struct stat input {};
+  return stat("/proc/self/fd/0", &input) == 0;
 }
 
 }  // namespace
