@@ -173,7 +173,8 @@ TEST_F(SharedFolder, OwnAndRootsLinksAreFollowed) {
   EXPECT_EQ(Entries(dir_ / "real"), (Names{"link.dat", "mine.dat", "theirs.dat"}));
 }
 
-// Another user's FIFO is refused at once, without waiting for a reader.
+// Another user's FIFO is refused at once, without waiting for a reader,
+// and read as an input without waiting for a writer.
 TEST_F(SharedFolder, AnotherUsersFifoIsRefusedAtOnce) {
   WriteFile(dir_ / "x.txt", Dialogue());
   ASSERT_EQ(AsNobody("mkfifo x.dat"), 0);
@@ -182,6 +183,11 @@ TEST_F(SharedFolder, AnotherUsersFifoIsRefusedAtOnce) {
   EXPECT_EQ(run.out, "err savefile: x.dat\n");
   EXPECT_EQ(run.err, Refused("x.dat", "a FIFO"));
   EXPECT_EQ(fs::status(dir_ / "x.dat").type(), fs::file_type::fifo);
+  // As the input, without a writer, it reads as empty.
+  ASSERT_EQ(AsNobody("mkfifo y.txt"), 0);
+  const ProcessRun input = Quolvex("y.txt", "timeout 10");
+  EXPECT_EQ(input.status, 1);
+  EXPECT_EQ(input.out, "quolvex ... y.txt\nError\n");
 }
 
 TEST_F(SharedFolder, ALinkLoopIsRefusedAndLeftAsItIs) {

@@ -2,6 +2,9 @@
 
 #ifdef _WIN32
 #include "cli/device_names.h"
+#else
+#include <fcntl.h>
+#include <unistd.h>
 #endif
 
 #include <cerrno>
@@ -24,12 +27,24 @@ constexpr std::size_t kLargestImage = std::numeric_limits<std::int32_t>::max();
 // Said of any file of 2^31 bytes or more, the size that the offsets reach.
 constexpr const char* kTooLarge = "larger than 2 GiB";
 
-// Opened with the C library, whose errno says why an open or read failed.
+// Read with the C library, whose errno says why an open or read failed.
+// On POSIX the open does not wait: a FIFO without a writer (planted in a
+// shared folder, say) is opened at once, and reads as empty.
 std::FILE* OpenForReading(const std::filesystem::path& path) {
 #ifdef _WIN32
   return _wfopen(path.c_str(), L"rb");
 #else
-  return std::fopen(path.c_str(), "rb");
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  const int flags = fcntl(fd, F_GETFL);
+  std::FILE* file = nullptr;
+  if (flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) file = fdopen(fd, "rb");
+  if (file == nullptr) {
+    const int error = errno;
+    close(fd);
+    errno = error;
+  }
+  return file;
 #endif
 }
 
