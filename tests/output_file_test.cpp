@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "tests/support/binary_runner.h"
 #include "tests/support/folder_test.h"
@@ -67,6 +69,47 @@ TEST_F(OutputFileTest, FailuresAreThrownWithTheReason) {
     EXPECT_EQ(error.reason, "cannot create: Is a directory");
   }
   EXPECT_THROW(OutputFile::Open(dir_ / "missing" / "scene.dat"), OutputFileError);
+}
+
+// One OutputFile per conversion, on threads of one process: every output
+// is whole and nothing else is left.
+TEST_F(OutputFileTest, ConversionsOnThreadsAtOnceKeepToTheirOwnFiles) {
+  constexpr int kThreads = 16;
+  constexpr int kFilesEach = 20;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int k = 0; k < kFilesEach; ++k) {
+        const std::string name = std::to_string(t) + "-" + std::to_string(k) + ".dat";
+        const std::unique_ptr<OutputFile> file = OutputFile::Open(dir_ / name);
+        file->Write(std::string(1000 + k, static_cast<char>('a' + t)));
+        file->Overwrite(0, name);
+        if (k % 3 == 2) {
+          file->Abandon();
+        } else {
+          file->Finish();
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  std::size_t files = 0;
+  for (int t = 0; t < kThreads; ++t) {
+    for (int k = 0; k < kFilesEach; ++k) {
+      const std::string name = std::to_string(t) + "-" + std::to_string(k) + ".dat";
+      if (k % 3 == 2) {
+        EXPECT_FALSE(fs::exists(dir_ / name)) << name;
+        continue;
+      }
+      std::string expected(1000 + k, static_cast<char>('a' + t));
+      expected.replace(0, name.size(), name);
+      EXPECT_EQ(ReadFile(dir_ / name), expected) << name;
+      ++files;
+    }
+  }
+  EXPECT_EQ(static_cast<std::size_t>(
+                std::distance(fs::directory_iterator(dir_), fs::directory_iterator())),
+            files);
 }
 
 }  // namespace
