@@ -162,31 +162,32 @@ std::unique_ptr<OutputFile> OutputFile::Open(const fs::path& destination) {
   unsigned long long seed = GetTickCount64() ^
                             (static_cast<unsigned long long>(GetCurrentProcessId()) << 32) ^
                             reinterpret_cast<std::uintptr_t>(handle.get());
+  // Each name is registered for the console handler before it is made, so
+  // that a Ctrl-C at any moment removes it.
   constexpr int kAttempts = 100;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
     static const wchar_t kLetters[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
-    std::wstring name = stem;
-    for (int k = 0; k < 6; ++k) name += kLetters[(seed >> (16 + 5 * k)) % 36];
-    const HANDLE created = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE,
+    handle->temporary = stem;
+    for (int k = 0; k < 6; ++k) handle->temporary += kLetters[(seed >> (16 + 5 * k)) % 36];
+    if (!handle->removal.Register(-1, handle->temporary.c_str())) Fail("cannot create", EMFILE);
+    const HANDLE created = CreateFileW(handle->temporary.c_str(), GENERIC_READ | GENERIC_WRITE,
                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                        nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (created == INVALID_HANDLE_VALUE) {
       const DWORD error = GetLastError();
+      handle->removal.Clear();
+      handle->temporary.clear();
       if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
       FailWithSystem("cannot create", error);
     }
-    handle->fd = _open_osfhandle(reinterpret_cast<intptr_t>(created), _O_RDWR | _O_BINARY);
-    if (handle->fd < 0) {
+    auto output = std::unique_ptr<OutputFile>(new OutputFile(std::move(handle), true));
+    Handle& made = *output->handle_;
+    made.fd = _open_osfhandle(reinterpret_cast<intptr_t>(created), _O_RDWR | _O_BINARY);
+    if (made.fd < 0) {
       const int error = errno;
       CloseHandle(created);
-      DeleteFileW(name.c_str());
-      Fail("cannot create", error);
-    }
-    handle->temporary = name;
-    auto output = std::unique_ptr<OutputFile>(new OutputFile(std::move(handle), true));
-    if (!output->handle_->removal.Register(-1, output->handle_->temporary.c_str())) {
-      Fail("cannot create", EMFILE);  // the destructor removes the file
+      Fail("cannot create", error);  // the destructor removes the file
     }
     return output;
   }
