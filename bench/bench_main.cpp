@@ -55,6 +55,8 @@ class CountingSink final : public quolvex::ScriptSink {
   bool Rewritable() const override { return true; }
   void Overwrite(std::uint64_t, std::string_view) override {}
   void Truncate(std::uint64_t size) override { bytes_ = size; }
+  // It keeps no bytes: what it reads back is blanks, which is all the
+  // timing needs.
   void ReadBack(std::uint64_t, char* into, std::size_t size) override {
     std::fill(into, into + size, ' ');
   }
