@@ -57,10 +57,12 @@ class CountingSink final : public quolvex::ScriptSink {
   void Write(std::string_view bytes) override { bytes_ += bytes.size(); }
   bool Rewritable() const override { return true; }
   void Overwrite(std::uint64_t, std::string_view) override {}
-  void ReadBack(std::uint64_t, char* into, std::size_t size) override {
-    std::memset(into, 'x', size);
-  }
   void Truncate(std::uint64_t size) override { bytes_ = size; }
+  // It keeps no bytes: what it reads back is blanks, which is all the
+  // timing needs.
+  void ReadBack(std::uint64_t, char* into, std::size_t size) override {
+    std::fill(into, into + size, ' ');
+  }
   std::uint64_t bytes() const { return bytes_; }
 
  private:

@@ -1,5 +1,6 @@
 // End-to-end: the built quolvex binary, its messages, exit statuses and the
 // files on disk afterwards.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -238,13 +239,21 @@ TEST_F(Cli, OutputThroughASymbolicLinkReplacesItsTarget) {
 TEST_F(Cli, DestinationsThatAreNotFilesAreWrittenDirectly) {
   WriteFile(dir_ / "scene.txt", Dialogue());
   ASSERT_EQ(mkfifo((dir_ / "scene.dat").c_str(), 0644), 0);
-  const int raw =
-      Shell("cat scene.dat >read.txt & '" QUOLVEX_BINARY "' scene.txt >/dev/null; wait");
-  EXPECT_EQ(WEXITSTATUS(raw), 0);
-  EXPECT_EQ(ReadFile(dir_ / "read.txt"), "\xb1\njump3 00000000\nend\n");
+  // The reader is there first: a FIFO without one is refused (below).
+  const int reader = open((dir_ / "scene.dat").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(Quolvex("scene.txt").status, 0);
+  char bytes[64] = {};
+  EXPECT_EQ(std::string(bytes, static_cast<std::size_t>(
+                                   std::max<ssize_t>(0, read(reader, bytes, sizeof bytes)))),
+            "\xb1\njump3 00000000\nend\n");
+  close(reader);
+  const ProcessRun unread = Quolvex("scene.txt");
+  EXPECT_EQ(unread.status, 1);
+  EXPECT_EQ(unread.out, "err savefile: scene.dat\n");
+  EXPECT_EQ(unread.err, "quolvex: scene.dat: cannot create: no reader\n");
   EXPECT_EQ(fs::status(dir_ / "scene.dat").type(), fs::file_type::fifo);
   fs::remove(dir_ / "scene.dat");
-  fs::remove(dir_ / "read.txt");
   fs::create_symlink("/dev/null", dir_ / "scene.dat");
   EXPECT_EQ(Quolvex("scene.txt").status, 0);
   EXPECT_EQ(fs::read_symlink(dir_ / "scene.dat"), "/dev/null");
@@ -308,7 +317,8 @@ TEST_F(Cli, ClosedStandardOutput) {
 }
 
 // SIGTERM in the middle of a run, here while the banner waits on a full
-// pipe: the previous output stays and the temporary file is removed.
+// pipe with the output open: the previous output stays and nothing else
+// is left.
 TEST_F(Cli, TerminatedRunLeavesThePreviousOutput) {
   WriteFile(dir_ / "scene.txt", Dialogue());
   WriteFile(dir_ / "scene.dat", "previous output\n");
@@ -321,19 +331,32 @@ TEST_F(Cli, TerminatedRunLeavesThePreviousOutput) {
     }
     return holds();
   };
-  const auto temporaryFiles = [&] {
-    return std::count_if(fs::directory_iterator(dir_), fs::directory_iterator(), [](const auto& e) {
-      return e.path().filename().string().rfind(".scene.dat.", 0) == 0;
-    });
+  // A process id once its whole line has been written.
+  const auto pidIn = [&](const char* name) {
+    const std::string line = ReadFile(dir_ / name);
+    return line.size() > 1 && line.back() == '\n' ? std::stoi(line) : 0;
   };
-  ASSERT_TRUE(waitFor([&] { return temporaryFiles() == 1; }));
-  const pid_t run = std::stoi(ReadFile(dir_ / "run.pid"));
-  const pid_t reader = std::stoi(ReadFile(dir_ / "reader.pid"));
+  ASSERT_TRUE(waitFor([&] { return pidIn("run.pid") > 0 && pidIn("reader.pid") > 0; }));
+  const pid_t run = pidIn("run.pid");
+  const pid_t reader = pidIn("reader.pid");
+  // The run has opened its output (named or not) in the folder: it is
+  // under way.
+  const auto outputOpen = [&] {
+    std::error_code ec;
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(run) + "/fd", ec)) {
+      const std::string target = fs::read_symlink(fd.path(), ec).string();
+      if (target.rfind(dir_.string() + "/", 0) == 0 && target != (dir_ / "scene.txt").string()) {
+        return true;
+      }
+    }
+    return false;
+  };
+  EXPECT_TRUE(waitFor(outputOpen));
   EXPECT_EQ(ReadFile(dir_ / "scene.dat"), "previous output\n");
   kill(run, SIGTERM);
   EXPECT_TRUE(waitFor([&] { return kill(run, 0) != 0; }));
   kill(reader, SIGTERM);
-  EXPECT_EQ(temporaryFiles(), 0);
+  EXPECT_EQ(Entries(), (Names{"reader.pid", "run.pid", "scene.dat", "scene.txt"}));
   EXPECT_EQ(ReadFile(dir_ / "scene.dat"), "previous output\n");
 }
 

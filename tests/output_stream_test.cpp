@@ -107,12 +107,10 @@ TEST_F(Streaming, TheFileGetsTheBytesOfTheConversionInMemory) {
     const ConversionResult inMemory = RunConversion(s->bytes(), "scene.txt");
     ASSERT_EQ(inMemory.status, s == &streamed ? kSuccess : kRejected) << inMemory.stderrText;
     for (const std::size_t chunk : {std::size_t{1}, std::size_t{100}, std::size_t{2000}}) {
-      std::string reason;
-      const std::unique_ptr<OutputFile> file = OutputFile::Open(dir_ / "scene.dat", reason);
-      ASSERT_TRUE(file) << reason;
+      const std::unique_ptr<OutputFile> file = OutputFile::Open(dir_ / "scene.dat");
       CountingFileSink sink(*file);
       const ConversionResult end = RunConversion(s->bytes(), "scene.txt", sink, chunk);
-      ASSERT_TRUE(file->Finish(reason)) << reason;
+      file->Finish();
       EXPECT_EQ(ReadFile(dir_ / "scene.dat"), inMemory.script) << "chunk " << chunk;
       EXPECT_EQ(end.status, inMemory.status);
       EXPECT_EQ(end.stderrText, inMemory.stderrText);

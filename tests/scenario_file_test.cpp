@@ -38,25 +38,27 @@ TEST_F(ScenarioFileTest, GivesTheFileInOrder) {
   for (int k = 0; k < 5000; ++k) content += static_cast<char>(k * 7);
   WriteFile(dir_ / "scene.txt", content);
   WriteFile(dir_ / "empty.txt", "");
-  OpenedScenario opened = OpenScenario(dir_ / "scene.txt");
-  ASSERT_TRUE(opened.source) << opened.failure;
-  EXPECT_EQ(opened.source->Size(), 5000);
-  EXPECT_EQ(ReadAll(*opened.source, 999), content);
+  ScenarioFile opened = ScenarioFile::Open(dir_ / "scene.txt");
+  ScenarioSource* source = opened.Load();
+  ASSERT_TRUE(source) << opened.failure();
+  EXPECT_EQ(source->Size(), 5000);
+  EXPECT_EQ(ReadAll(*source, 999), content);
   // A file that says it is empty is read to its end all the same.
-  OpenedScenario empty = OpenScenario(dir_ / "empty.txt");
-  ASSERT_TRUE(empty.source) << empty.failure;
-  EXPECT_EQ(empty.source->Size(), 0);
+  ScenarioFile empty = ScenarioFile::Open(dir_ / "empty.txt");
+  ASSERT_TRUE(empty.Load()) << empty.failure();
+  EXPECT_EQ(empty.Load()->Size(), 0);
 }
 
 TEST_F(ScenarioFileTest, AFileThatLosesBytesWhileReadIsAReadFailure) {
   WriteFile(dir_ / "scene.txt", std::string(4096, 'x'));
-  OpenedScenario opened = OpenScenario(dir_ / "scene.txt");
-  ASSERT_TRUE(opened.source) << opened.failure;
+  ScenarioFile opened = ScenarioFile::Open(dir_ / "scene.txt");
+  ScenarioSource* source = opened.Load();
+  ASSERT_TRUE(source) << opened.failure();
   std::vector<std::uint8_t> buffer(4096);
-  EXPECT_EQ(opened.source->Read(buffer.data(), 1000), 1000u);
+  EXPECT_EQ(source->Read(buffer.data(), 1000), 1000u);
   fs::resize_file(dir_ / "scene.txt", 2000);
   try {
-    opened.source->Read(buffer.data(), 3096);
+    source->Read(buffer.data(), 3096);
     ADD_FAILURE() << "the short read was not reported";
   } catch (const InputFileError& error) {
     EXPECT_EQ(error.reason, "the file was shortened while it was read");
@@ -65,11 +67,11 @@ TEST_F(ScenarioFileTest, AFileThatLosesBytesWhileReadIsAReadFailure) {
 
 TEST_F(ScenarioFileTest, OpeningFailsWithTheReason) {
   fs::create_directories(dir_ / "folder.txt");
-  EXPECT_EQ(OpenScenario(dir_ / "folder.txt").failure, "is a folder");
-  EXPECT_FALSE(OpenScenario(dir_ / "missing.txt").failure.empty());
+  EXPECT_EQ(ScenarioFile::Open(dir_ / "folder.txt").failure(), "is a folder");
+  EXPECT_FALSE(ScenarioFile::Open(dir_ / "missing.txt").opened());
   WriteFile(dir_ / "huge.txt", "");
   fs::resize_file(dir_ / "huge.txt", std::uintmax_t{1} << 31);  // sparse
-  EXPECT_EQ(OpenScenario(dir_ / "huge.txt").failure, "larger than 2 GiB");
+  EXPECT_EQ(ScenarioFile::Open(dir_ / "huge.txt").failure(), "larger than 2 GiB");
 }
 
 }  // namespace

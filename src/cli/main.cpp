@@ -16,6 +16,7 @@
 #include "cli/options.h"
 #include "cli/output_file.h"
 #include "cli/output_name.h"
+#include "cli/process_setup.h"
 #include "cli/scenario_file.h"
 #include "quolvex/convert.h"
 
@@ -73,15 +74,20 @@ int ConvertInto(quolvex::OutputFile& out, quolvex::ScenarioSource& scenario,
   Print(stderr, quolvex::StopReport(inputPath, end));
   if (quolvex::PrintsErrorLine(end)) Print(stdout, quolvex::kErrorLine);
   if (outOfMemory) return quolvex::ExitStatusOf(end);
-  std::string reason;
-  if (!out.Finish(reason)) return SaveFileFailed(outputName, reason);
+  try {
+    out.Finish();
+  } catch (const quolvex::OutputFileError& error) {
+    return SaveFileFailed(outputName, error.reason);
+  }
   return quolvex::ExitStatusOf(end);
 }
 
 int Convert(const std::string& inputPath) {
   const std::filesystem::path input = quolvex::PathFromArgument(inputPath);
-  const quolvex::OpenedScenario scenario = quolvex::OpenScenario(input);
-  if (!scenario.source) return CannotRead(inputPath, scenario.failure);
+  // Everything that can be refused is refused before the scenario is read:
+  // the input, the output name, the destination.
+  quolvex::ScenarioFile scenario = quolvex::ScenarioFile::Open(input);
+  if (!scenario.opened()) return CannotRead(inputPath, scenario.failure());
   const std::optional<std::string> outputName = quolvex::OutputName(inputPath);
   if (!outputName) {
     return Refuse("quolvex: " + inputPath + ": no output name: the file name has no '.'\n",
@@ -92,10 +98,15 @@ int Convert(const std::string& inputPath) {
   if (quolvex::SameFile(input, output)) {
     return SaveFileFailed(*outputName, "cannot create: it is the scenario being converted");
   }
-  std::string reason;
-  const std::unique_ptr<quolvex::OutputFile> out = quolvex::OutputFile::Open(output, reason);
-  if (!out) return SaveFileFailed(*outputName, reason);
-  return ConvertInto(*out, *scenario.source, inputPath, *outputName);
+  std::unique_ptr<quolvex::OutputFile> out;
+  try {
+    out = quolvex::OutputFile::Open(output);
+  } catch (const quolvex::OutputFileError& error) {
+    return SaveFileFailed(*outputName, error.reason);
+  }
+  quolvex::ScenarioSource* source = scenario.Load();  // a pipe or a device: read whole now
+  if (!source) return CannotRead(inputPath, scenario.failure());
+  return ConvertInto(*out, *source, inputPath, *outputName);
 }
 
 // Standard output carries the rows only; every message goes to standard error.

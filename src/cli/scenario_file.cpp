@@ -1,5 +1,12 @@
 #include "cli/scenario_file.h"
 
+#ifdef _WIN32
+#include "cli/device_names.h"
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -20,22 +27,30 @@ constexpr std::size_t kLargestImage = std::numeric_limits<std::int32_t>::max();
 // Said of any file of 2^31 bytes or more, the size that the offsets reach.
 constexpr const char* kTooLarge = "larger than 2 GiB";
 
-// Opened with the C library, whose errno says why an open or read failed.
+// Read with the C library, whose errno says why an open or read failed.
+// On POSIX the open does not wait: a FIFO without a writer (planted in a
+// shared folder, say) is opened at once, and reads as empty.
 std::FILE* OpenForReading(const std::filesystem::path& path) {
 #ifdef _WIN32
   return _wfopen(path.c_str(), L"rb");
 #else
-  return std::fopen(path.c_str(), "rb");
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  const int flags = fcntl(fd, F_GETFL);
+  std::FILE* file = nullptr;
+  if (flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) file = fdopen(fd, "rb");
+  if (file == nullptr) {
+    const int error = errno;
+    close(fd);
+    errno = error;
+  }
+  return file;
 #endif
 }
 
 std::string SystemReason(int error) {
   return error != 0 ? std::strerror(error) : "the system gives no reason";
 }
-
-struct CloseFile {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 LoadOutcome Failure(std::string reason) { return LoadOutcome{std::nullopt, std::move(reason)}; }
 
@@ -89,43 +104,35 @@ char* AllocateImage(std::size_t capacity) {
   return static_cast<char*>(bytes);
 }
 
-}  // namespace
-
-LoadOutcome LoadWholeFile(const std::filesystem::path& path) {
-  std::error_code ec;
-  // Linux opens a folder and fails only the read; Windows fails the open
-  // with "Permission denied". Both are plainer said this way.
-  if (std::filesystem::is_directory(path, ec)) return Failure("is a folder");
-  errno = 0;
-  const std::unique_ptr<std::FILE, CloseFile> in(OpenForReading(path));
-  if (!in) return Failure(SystemReason(errno));
+// Reads `in` whole, from where it is to its end; `size` is what the file
+// said it holds, or 0.
+LoadOutcome LoadWhole(std::FILE* in, std::uintmax_t size) {
   constexpr std::size_t kChunk = std::size_t{1} << 20;
   LoadedFile file;
   try {
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (!ec && size > kLargestImage) return Failure(kTooLarge);
+    if (size > kLargestImage) return Failure(kTooLarge);
     // The size the file reports is read in one go, straight into memory
     // that is not zero-filled first. Reading on to the end whatever the
     // size said reads a file that is still growing, or a device without a
     // size, whole all the same.
-    std::size_t capacity = !ec && size > 0 ? static_cast<std::size_t>(size) : kChunk;
+    std::size_t capacity = size > 0 ? static_cast<std::size_t>(size) : kChunk;
     file.bytes.reset(AllocateImage(capacity));
     for (;;) {
       const std::size_t want = capacity - file.size;
       errno = 0;
-      const std::size_t got = std::fread(file.bytes.get() + file.size, 1, want, in.get());
+      const std::size_t got = std::fread(file.bytes.get() + file.size, 1, want, in);
       file.size += got;
-      if (std::ferror(in.get()) != 0) return Failure(SystemReason(errno));
+      if (std::ferror(in) != 0) return Failure(SystemReason(errno));
       if (got < want) break;  // the end of the file
       // A file that holds what its size said ends here; looking one byte
       // ahead spares growing the buffer for more.
       errno = 0;
-      const int next = std::fgetc(in.get());
+      const int next = std::fgetc(in);
       if (next == EOF) {
-        if (std::ferror(in.get()) != 0) return Failure(SystemReason(errno));
+        if (std::ferror(in) != 0) return Failure(SystemReason(errno));
         break;
       }
-      std::ungetc(next, in.get());
+      std::ungetc(next, in);
       if (capacity >= kLargestImage) return Failure(kTooLarge);
       const std::size_t grown = capacity < kLargestImage - capacity ? 2 * capacity : kLargestImage;
       std::unique_ptr<char[], ReleaseImage> larger(AllocateImage(grown));
@@ -139,26 +146,69 @@ LoadOutcome LoadWholeFile(const std::filesystem::path& path) {
   return LoadOutcome{std::move(file), std::string()};
 }
 
-OpenedScenario OpenScenario(const std::filesystem::path& path) {
+}  // namespace
+
+LoadOutcome LoadWholeFile(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return Failure("is a folder");
+  errno = 0;
+  const std::unique_ptr<std::FILE, CloseFile> in(OpenForReading(path));
+  if (!in) return Failure(SystemReason(errno));
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  return LoadWhole(in.get(), ec ? 0 : size);
+}
+
+ScenarioFile ScenarioFile::Open(const std::filesystem::path& path) {
+  ScenarioFile opened;
   std::error_code ec;
   const std::filesystem::file_status status = std::filesystem::status(path, ec);
+  // Linux opens a folder and fails only the read; Windows fails the open
+  // with "Permission denied". Both are plainer said this way.
+  if (std::filesystem::is_directory(status)) {
+    opened.failure_ = "is a folder";
+    return opened;
+  }
+#ifdef _WIN32
+  // Opening "AUX.txt" would open the device, and wait on it.
+  if (IsDeviceName(path.filename().string())) {
+    opened.failure_ = path.filename().string() + " is the name of a device";
+    return opened;
+  }
+#endif
   const std::uintmax_t size =
       !ec && std::filesystem::is_regular_file(status) ? std::filesystem::file_size(path, ec) : 0;
-  // Without a size to go by (and a regular file that says 0 may not be
-  // empty), the file is read whole to its end first.
-  if (ec || size == 0) {
-    LoadOutcome loaded = LoadWholeFile(path);
-    if (!loaded.file) return OpenedScenario{nullptr, std::move(loaded.failure)};
-    return OpenedScenario{std::make_unique<LoadedSource>(std::move(*loaded.file)), std::string()};
+  if (!ec && size > kLargestImage) {
+    opened.failure_ = kTooLarge;
+    return opened;
   }
-  if (size > kLargestImage) return OpenedScenario{nullptr, kTooLarge};
   errno = 0;
-  std::unique_ptr<std::FILE, CloseFile> in(OpenForReading(path));
-  if (!in) return OpenedScenario{nullptr, SystemReason(errno)};
-  return OpenedScenario{
-      std::make_unique<StreamedFile>(std::move(in), static_cast<std::int64_t>(size)),
-      std::string()};
+  opened.file_.reset(OpenForReading(path));
+  if (!opened.file_) {
+    opened.failure_ = SystemReason(errno);
+    return opened;
+  }
+  // A regular file that says 0 may not be empty: it is read whole too.
+  if (!ec && size > 0) opened.size_ = static_cast<std::int64_t>(size);
+  return opened;
 }
+
+ScenarioSource* ScenarioFile::Load() {
+  if (source_ || !file_) return source_.get();
+  if (size_ >= 0) {
+    source_ = std::make_unique<StreamedFile>(std::move(file_), size_);
+    return source_.get();
+  }
+  LoadOutcome loaded = LoadWhole(file_.get(), 0);
+  file_.reset();
+  if (!loaded.file) {
+    failure_ = std::move(loaded.failure);
+    return nullptr;
+  }
+  source_ = std::make_unique<LoadedSource>(std::move(*loaded.file));
+  return source_.get();
+}
+
+void CloseFile::operator()(std::FILE* file) const { std::fclose(file); }
 
 void ReleaseImage::operator()(char* bytes) const { std::free(bytes); }
 

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -40,16 +42,33 @@ struct InputFileError {
   std::string reason;  // the system's reason, or "the file was shortened while it was read"
 };
 
-// The scenario to convert, or why it cannot be opened. A regular file is
-// read as the conversion goes, and holds the bytes its size said when it
-// was opened; a pipe or a device has no size to go by, and is loaded whole
-// first. Its reads throw InputFileError.
-struct OpenedScenario {
-  std::unique_ptr<ScenarioSource> source;
-  std::string failure;  // without a source: as LoadOutcome's
+struct CloseFile {
+  void operator()(std::FILE* file) const;
 };
 
-OpenedScenario OpenScenario(const std::filesystem::path& path);
+// The scenario to convert, opened first and read only once its output has
+// been checked (Load). A regular file is read as the conversion goes, and
+// holds the bytes its size said when it was opened; a pipe or a device has
+// no size to go by, and is loaded whole by Load. Its reads throw
+// InputFileError.
+class ScenarioFile {
+ public:
+  // Opens the file without reading it. A failure (a missing file, a folder,
+  // a regular file of 2 GiB or more) is failure(), as LoadOutcome's.
+  static ScenarioFile Open(const std::filesystem::path& path);
+
+  bool opened() const { return failure_.empty(); }
+  const std::string& failure() const { return failure_; }
+  // The source to convert from: a pipe or a device is read whole here.
+  // Null, with failure(), when that fails.
+  ScenarioSource* Load();
+
+ private:
+  std::unique_ptr<std::FILE, CloseFile> file_;
+  std::int64_t size_ = -1;  // -1: not known until the file is read whole
+  std::unique_ptr<ScenarioSource> source_;
+  std::string failure_;
+};
 
 // True when both paths name one existing file, however they are spelled.
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);

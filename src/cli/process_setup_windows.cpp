@@ -1,0 +1,34 @@
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include "cli/pending_removals.h"
+#include "cli/process_setup.h"
+
+namespace quolvex {
+
+namespace {
+
+// Ctrl-C, Ctrl-Break, closing the console, logging off and shutting down:
+// the temporary files are removed, then the default handler ends the
+// process. The handler runs on a thread of its own.
+BOOL WINAPI RemovePendingFilesOnControl(DWORD) {
+  RemovePendingFiles();
+  return FALSE;
+}
+
+}  // namespace
+
+// There are no signals to ignore, and a file opened by the program never
+// takes the place of a standard stream.
+void PrepareProcess() { SetConsoleCtrlHandler(RemovePendingFilesOnControl, TRUE); }
+
+unsigned CreationMask() { return 0; }
+
+bool CanNameUnnamedFiles() { return false; }
+
+}  // namespace quolvex

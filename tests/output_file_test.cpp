@@ -1,0 +1,116 @@
+// The output file as the core uses it: what it reads back is what was
+// written and patched, and nothing is in place before Finish.
+#include "cli/output_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/binary_runner.h"
+#include "tests/support/folder_test.h"
+
+namespace quolvex::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+using OutputFileTest = FolderTest;
+
+std::string ReadBack(OutputFile& file, std::uint64_t offset, std::size_t size) {
+  std::string bytes(size, '\0');
+  file.ReadBack(offset, bytes.data(), size);
+  return bytes;
+}
+
+TEST_F(OutputFileTest, ReadsBackWhatWasWrittenAndPatched) {
+  WriteFile(dir_ / "scene.dat", "previous output\n");
+  const std::unique_ptr<OutputFile> file = OutputFile::Open(dir_ / "scene.dat");
+  ASSERT_TRUE(file->Rewritable());
+  file->Write("jump3 xxxxxxxx\n");
+  file->Write(std::string(100000, 'a'));
+  file->Overwrite(6, "00000042");
+  EXPECT_EQ(ReadBack(*file, 0, 15), "jump3 00000042\n");
+  EXPECT_EQ(ReadBack(*file, 99990, 25), std::string(25, 'a'));
+  // The file goes on where it ended: a read back moves nothing.
+  file->Write("end\n");
+  file->Truncate(100015 + 3);
+  EXPECT_EQ(ReadBack(*file, 100010, 8), "aaaaaend");
+  // More than was written is a failure of the file, not of the scenario.
+  EXPECT_THROW(ReadBack(*file, 100010, 9), OutputFileError);
+  EXPECT_EQ(ReadFile(dir_ / "scene.dat"), "previous output\n");
+  file->Finish();
+  EXPECT_EQ(ReadFile(dir_ / "scene.dat"), "jump3 00000042\n" + std::string(100000, 'a') + "end");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+TEST_F(OutputFileTest, AbandonedLeavesTheDestinationAsItWas) {
+  WriteFile(dir_ / "scene.dat", "previous output\n");
+  {
+    const std::unique_ptr<OutputFile> file = OutputFile::Open(dir_ / "scene.dat");
+    file->Write("new output\n");
+  }
+  const std::unique_ptr<OutputFile> file = OutputFile::Open(dir_ / "other.dat");
+  file->Write("new output\n");
+  file->Abandon();
+  EXPECT_EQ(ReadFile(dir_ / "scene.dat"), "previous output\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+TEST_F(OutputFileTest, FailuresAreThrownWithTheReason) {
+  fs::create_directories(dir_ / "folder.dat");
+  try {
+    OutputFile::Open(dir_ / "folder.dat");
+    ADD_FAILURE() << "a folder was opened as the output";
+  } catch (const OutputFileError& error) {
+    EXPECT_EQ(error.reason, "cannot create: Is a directory");
+  }
+  EXPECT_THROW(OutputFile::Open(dir_ / "missing" / "scene.dat"), OutputFileError);
+}
+
+// One OutputFile per conversion, on threads of one process: every output
+// is whole and nothing else is left.
+TEST_F(OutputFileTest, ConversionsOnThreadsAtOnceKeepToTheirOwnFiles) {
+  constexpr int kThreads = 16;
+  constexpr int kFilesEach = 20;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int k = 0; k < kFilesEach; ++k) {
+        const std::string name = std::to_string(t) + "-" + std::to_string(k) + ".dat";
+        const std::unique_ptr<OutputFile> file = OutputFile::Open(dir_ / name);
+        file->Write(std::string(1000 + k, static_cast<char>('a' + t)));
+        file->Overwrite(0, name);
+        if (k % 3 == 2) {
+          file->Abandon();
+        } else {
+          file->Finish();
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  std::size_t files = 0;
+  for (int t = 0; t < kThreads; ++t) {
+    for (int k = 0; k < kFilesEach; ++k) {
+      const std::string name = std::to_string(t) + "-" + std::to_string(k) + ".dat";
+      if (k % 3 == 2) {
+        EXPECT_FALSE(fs::exists(dir_ / name)) << name;
+        continue;
+      }
+      std::string expected(1000 + k, static_cast<char>('a' + t));
+      expected.replace(0, name.size(), name);
+      EXPECT_EQ(ReadFile(dir_ / name), expected) << name;
+      ++files;
+    }
+  }
+  EXPECT_EQ(static_cast<std::size_t>(
+                std::distance(fs::directory_iterator(dir_), fs::directory_iterator())),
+            files);
+}
+
+}  // namespace
+}  // namespace quolvex::testing
