@@ -50,9 +50,9 @@ TEST(FixUp, TargetThatIsNoInstructionStartIsAnAssertion) {
     std::int32_t target;
     const char* absolute;  // the code start 0x63 plus the target
   } cases[] = {
-      {"inside an instruction", 2, "0x000065"},
-      {"before the code start", -1, "0x000062"},
-      {"beyond the end instruction", 6, "0x000069"},
+      {"inside an instruction", 2, "0x00000065"},
+      {"before the code start", -1, "0x00000062"},
+      {"beyond the end instruction", 6, "0x00000069"},
       {"wrapping past 2^31", 0x7FFFFFFF, "0x80000062"},
   };
   for (const Case& k : cases) {
@@ -140,7 +140,7 @@ TEST(FixUp, CommittedJumpsAreCountedAgainstTheCapacity) {
   EXPECT_EQ(r.status, kAssertionFailed);
   EXPECT_EQ(r.stderrText.rfind(AssertionText("jumpCnt < MAX_JUMP_BUF_NUM"), 0), 0u) << r.stderrText;
   // The 10,001st jump, at 0x63 + 5 * 10,000.
-  EXPECT_TRUE(EndsWithWhere(r.stderrText, "at offset 0x00c3b3")) << r.stderrText;
+  EXPECT_TRUE(EndsWithWhere(r.stderrText, "at offset 0x0000c3b3")) << r.stderrText;
   EXPECT_EQ(r.script.size(), 15u * kMaxJumps);
 }
 
@@ -249,7 +249,7 @@ TEST(AddressMap, TenMillionInstructionsFitAndOneMoreIsAnAssertion) {
   EXPECT_EQ(r.status, kAssertionFailed);
   EXPECT_EQ(r.stderrText.rfind(AssertionText("adrCnt < MAX_ADR_BUF_NUM"), 0), 0u) << r.stderrText;
   // The end instruction, at 0x63 + 10,000,000: the map has no room for it.
-  EXPECT_TRUE(EndsWithWhere(r.stderrText, "at offset 0x9896e3")) << r.stderrText;
+  EXPECT_TRUE(EndsWithWhere(r.stderrText, "at offset 0x009896e3")) << r.stderrText;
 }
 
 // The plain form of the map, a sorted list of entries searched by binary

@@ -176,7 +176,7 @@ TEST_F(Cli, ErrorStopKeepsWhatWasCommitted) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "quolvex ... SEEN0001.TXT\nError\n");
   const std::string reason =
-      "quolvex: SEEN0001.TXT: error at offset 0x000069: no instruction has opcode 0x05\n";
+      "quolvex: SEEN0001.TXT: error at offset 0x00000069: no instruction has opcode 0x05\n";
   EXPECT_EQ(run.err, reason);
   EXPECT_EQ(ReadFile(dir_ / "SEEN0001.dat"), "jump3 xxxxxxxx\n\\\n");
   EXPECT_EQ(Entries(), (Names{"SEEN0001.TXT", "SEEN0001.dat"}));
@@ -384,6 +384,9 @@ std::string CannotRead(const std::string& path, const std::string& reason) {
 }
 
 const std::string kUsage = "usage: quolvex FILE (quolvex --help for more)\n";
+const std::string kSeveralUsage =
+    "usage: quolvex FILE; to convert several files in one run: quolvex -j N FILE... "
+    "(quolvex --help for more)\n";
 
 TEST_F(Cli, MessagesSayWhatAndWhy) {
   WriteFile(dir_ / "scene", Dialogue());
@@ -411,12 +414,19 @@ TEST_F(Cli, MessagesSayWhatAndWhy) {
       {"--help", std::string(HelpText()), std::string(), 0},
       {"-h", std::string(HelpText()), std::string(), 0},
       {"--version", "quolvex " QUOLVEX_VERSION "\n", std::string(), 0},
+      {"-V", "quolvex " QUOLVEX_VERSION "\n", std::string(), 0},
       {"-- --help", "err openname\n", CannotRead("--help", std::strerror(ENOENT)), 1},
+      {"--lsit", "err openname\n",
+       std::string("quolvex: unknown option '--lsit' (quolvex --help lists the options)\n"), 1},
+      {"-j2.txt", "err openname\n",
+       std::string("quolvex: unknown option '-j2.txt' (quolvex --help lists the options)\n"), 1},
       {"-scene.TXT", "quolvex ... -scene.TXT\n", std::string(), 0},
       {"", "err argc\n", kUsage, 1},
-      {"scene.txt scene.txt", "err argc\n", kUsage, 1},
-      {"--list", "err argc\n", kUsage, 1},
-      {"--help scene", "err argc\n", kUsage, 1},
+      {"scene.txt scene.txt", "err argc\n", kSeveralUsage, 1},
+      {"--lsit scene.txt", "err argc\n", kSeveralUsage, 1},
+      {"--list", "err argc\n", "quolvex: --list takes one FILE (quolvex --help for more)\n", 1},
+      {"--help scene", "err argc\n",
+       "quolvex: --help and --version stand alone (quolvex --help for more)\n", 1},
   };
   for (const Case& k : cases) {
     const ProcessRun run = Quolvex(k.args);
@@ -457,11 +467,11 @@ TEST_F(Cli, OneLogShowsTheEventsInOrder) {
   } cases[] = {
       {"damaged.txt",
        "quolvex ... damaged.txt\n"
-       "quolvex: damaged.txt: error at offset 0x000068: no instruction has opcode 0x05\n"
+       "quolvex: damaged.txt: error at offset 0x00000068: no instruction has opcode 0x05\n"
        "Error\n",
        nullptr},
       {"missing.txt", CannotRead("missing.txt", std::strerror(ENOENT)) + "err openname\n", nullptr},
-      {"a b", kUsage + "err argc\n", nullptr},
+      {"a b", kSeveralUsage + "err argc\n", nullptr},
       {"broken.txt", "quolvex ... broken.txt\n", "j < adrCnt"},
   };
   for (const Case& k : cases) {
@@ -473,7 +483,7 @@ TEST_F(Cli, OneLogShowsTheEventsInOrder) {
     EXPECT_EQ(run.status, 3);
     const std::string head = k.log + "Assertion failed: " + k.expression + ", file quolvex, line ";
     const std::string tail =
-        "\nquolvex: broken.txt: assertion failed in the fix-up pass, jump to offset 0x000064\n";
+        "\nquolvex: broken.txt: assertion failed in the fix-up pass, jump to offset 0x00000064\n";
     EXPECT_EQ(run.out.rfind(head, 0), 0u) << run.out;
     ASSERT_GT(run.out.size(), head.size() + tail.size()) << run.out;
     EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail) << run.out;
@@ -526,7 +536,7 @@ TEST_F(Cli, ListingOfAStoppedConversion) {
   EXPECT_EQ(cut.status, 1);
   EXPECT_EQ(cut.out.rfind("0000006b 00000000 60\ttitle ", 0), 0u) << cut.out;
   EXPECT_EQ(cut.out.substr(cut.out.size() - 22), "\n000000a7 00000074 fe\n") << cut.out;
-  EXPECT_EQ(cut.err.rfind("quolvex: cut.txt: error at offset 0x0000a7: ", 0), 0u) << cut.err;
+  EXPECT_EQ(cut.err.rfind("quolvex: cut.txt: error at offset 0x000000a7: ", 0), 0u) << cut.err;
   const ProcessRun assertion = Quolvex("--list broken.txt");
   EXPECT_EQ(assertion.status, 3);
   EXPECT_EQ(assertion.out,
@@ -535,7 +545,7 @@ TEST_F(Cli, ListingOfAStoppedConversion) {
             "0000006b 00000017 00\tend\\n\n");
   EXPECT_EQ(assertion.err.rfind("Assertion failed: j < adrCnt, file quolvex, line ", 0), 0u);
   EXPECT_NE(assertion.err.find("\nquolvex: broken.txt: assertion failed in the fix-up pass, "
-                               "jump to offset 0x000064\n"),
+                               "jump to offset 0x00000064\n"),
             std::string::npos)
       << assertion.err;
   const ProcessRun missing = Quolvex("--list missing");

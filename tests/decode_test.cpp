@@ -30,7 +30,7 @@ TEST(OpcodeTable, OpcodesWithoutHandlerStopAtOnce) {
     char expected[96];
     std::snprintf(
         expected, sizeof expected,
-        "quolvex: scene.txt: error at offset 0x000064: no instruction has opcode 0x%02x\n", op);
+        "quolvex: scene.txt: error at offset 0x00000064: no instruction has opcode 0x%02x\n", op);
     EXPECT_EQ(r.stderrText, expected);
   }
 }
@@ -97,7 +97,7 @@ TEST(Decode, RunningOffTheEndIsAnErrorThatKeepsCommittedLines) {
   const ConversionResult r = Convert(s);
   EXPECT_EQ(r.status, kRejected);
   EXPECT_EQ(r.script, "\\\na\n");
-  EXPECT_NE(r.stderrText.find("error at offset 0x000067"), std::string::npos) << r.stderrText;
+  EXPECT_NE(r.stderrText.find("error at offset 0x00000067"), std::string::npos) << r.stderrText;
 }
 
 TEST(Decode, BytesAfterTheEndAreNeverRead) {
