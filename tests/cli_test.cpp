@@ -23,6 +23,7 @@
 #include "cli/options.h"
 #include "tests/support/binary_runner.h"
 #include "tests/support/folder_test.h"
+#include "tests/support/listing_text.h"
 #include "tests/support/scenario_builder.h"
 
 namespace quolvex::testing {
@@ -496,14 +497,7 @@ std::string JoinedTexts(const std::string& rows) {
   std::istringstream lines(rows);
   for (std::string row; std::getline(lines, row);) {
     const std::size_t tab = row.find('\t');
-    if (tab == std::string::npos) continue;
-    for (std::size_t k = tab + 1; k < row.size(); ++k) {
-      if (row[k] == '\\' && k + 1 < row.size()) {
-        joined.push_back(row[++k] == 'n' ? '\n' : row[k]);
-      } else {
-        joined.push_back(row[k]);
-      }
-    }
+    if (tab != std::string::npos) joined += UnescapeListingText(row.substr(tab + 1));
   }
   return joined;
 }
@@ -523,6 +517,21 @@ TEST_F(Cli, ListingOfTheSampleRebuildsItsScript) {
       << run.out;
   EXPECT_NE(run.out.find("\n0000019f 00000418 fe\t"), std::string::npos) << run.out;
   EXPECT_EQ(FileCount(), 1u);
+}
+
+// A listing whose write fails says so; one whose reader has gone ends at
+// once, quietly, by SIGPIPE.
+TEST_F(Cli, ListingWriteFailures) {
+  WriteFile(dir_ / "demo", ReadFile(QUOLVEX_SOURCE_DIR "/samples/demo.txt"));
+  Shell("'" QUOLVEX_BINARY "' --list demo >/dev/full 2>err.txt; echo $? >status.txt");
+  EXPECT_EQ(ReadFile(dir_ / "status.txt"), "1\n");
+  EXPECT_EQ(ReadFile(dir_ / "err.txt"),
+            "quolvex: standard output: cannot write: " + std::string(std::strerror(ENOSPC)) + "\n");
+  WriteFile(dir_ / "long.txt", LongDialogue(3000));  // 3 MB of rows
+  Shell("{ '" QUOLVEX_BINARY
+        "' --list long.txt 2>err.txt; echo $? >status.txt; } | head -c 10 >/dev/null");
+  EXPECT_EQ(ReadFile(dir_ / "status.txt"), std::to_string(128 + SIGPIPE) + "\n");
+  EXPECT_EQ(ReadFile(dir_ / "err.txt"), "");
 }
 
 TEST_F(Cli, ListingOfAStoppedConversion) {

@@ -131,8 +131,9 @@ TEST(StringVariable, IndexOutside0To99IsAnErrorStop) {
     EXPECT_EQ(r.status, kRejected) << index;
     EXPECT_EQ(r.stdoutText, "quolvex ... scene.txt\nError\n") << index;
     EXPECT_EQ(r.script, "\\\n") << index;
-    EXPECT_EQ(r.stderrText, "quolvex: scene.txt: error at offset 0x00000064: string-variable index " +
-                                std::to_string(index) + " is outside 0 to 99\n");
+    EXPECT_EQ(r.stderrText,
+              "quolvex: scene.txt: error at offset 0x00000064: string-variable index " +
+                  std::to_string(index) + " is outside 0 to 99\n");
   }
 }
 

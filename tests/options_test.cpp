@@ -113,8 +113,8 @@ TEST(Options, TextsNameTheCommandsAndTheVersion) {
   const std::string help(HelpText());
   // The whole game's form comes first.
   EXPECT_EQ(help.find("usage: quolvex -j N [-d DIR]"), help.find("usage:"));
-  for (const char* part : {"quolvex FILE", "quolvex --list FILE", "--version", "-V", "-h",
-                           "--jobs", "--output-dir", "--no-partial", ".dat", "Exit status: 0"}) {
+  for (const char* part : {"quolvex FILE", "quolvex --list FILE", "--version", "-V", "-h", "--jobs",
+                           "--output-dir", "--no-partial", ".dat", "Exit status: 0"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
   EXPECT_EQ(help.back(), '\n');

@@ -144,12 +144,14 @@ int ConvertFiles(const Options& options) {
     const ProgressLine line(progressShown, console, run.inputs, run.progress);
     Schedule schedule(order);
     const auto work = [&] {
+      if (signals) signals->ThreadStarts();
       std::size_t file = 0;
       while (schedule.Next(file, run.stop)) {
         Convert(run, options, file, messages, threads > 1);
         schedule.Done(file);
         if (run.stop) schedule.Wake();
       }
+      if (signals) signals->ThreadEnds();
     };
     std::vector<std::thread> workers;
     for (std::size_t k = 1; k < threads; ++k) workers.emplace_back(work);

@@ -60,13 +60,7 @@ void Console::ShowProgress(std::string_view line) {
 
 void Console::EraseProgress() {
   const std::lock_guard<std::mutex> lock(mutex_);
-  EraseLocked();
-}
-
-void Console::Silence() {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  EraseLocked();
-  silenced_ = true;
+  if (!silenced_) EraseLocked();
 }
 
 void Console::EraseLocked() {

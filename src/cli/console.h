@@ -3,6 +3,7 @@
 // terminal shows one, erased before any text and redrawn after.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdio>
 #include <mutex>
@@ -27,8 +28,9 @@ class Console {
   // Draws `line` over the progress line shown, cut to the terminal's width.
   void ShowProgress(std::string_view line);
   void EraseProgress();
-  // From now on nothing is printed (the run was interrupted).
-  void Silence();
+  // From now on nothing is printed (the run was interrupted). Takes no
+  // lock: a signal's thread calls it while a print may be blocked.
+  void Silence() { silenced_.store(true); }
 
  private:
   void EraseLocked();
@@ -37,7 +39,7 @@ class Console {
   bool progress_;
   std::size_t columns_;
   std::size_t shownColumns_ = 0;  // of the progress line on the terminal now
-  bool silenced_ = false;
+  std::atomic<bool> silenced_{false};
 };
 
 }  // namespace quolvex

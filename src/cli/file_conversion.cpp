@@ -93,8 +93,8 @@ bool LooksLikeAnOption(const FileJob& job, const std::filesystem::path& path) {
          !std::filesystem::exists(std::filesystem::symlink_status(path, ec));
 }
 
-FileResult CannotOpen(FileMessages& messages, const FileJob& job,
-                      const std::filesystem::path& path, const std::string& reason) {
+FileResult CannotOpen(FileMessages& messages, const FileJob& job, const std::filesystem::path& path,
+                      const std::string& reason) {
   const std::string& input = job.input;
   if (LooksLikeAnOption(job, path)) {
     return Refuse(messages,

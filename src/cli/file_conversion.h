@@ -54,7 +54,7 @@ struct FileResult {
     kPartial,  // what was converted before a stop
   };
   Left left = Left::kNothing;
-  bool stopped = false;  // abandoned because `stop` was set: nothing was printed after it
+  bool stopped = false;    // abandoned because `stop` was set: nothing was printed after it
   std::string outputName;  // as the messages name it; empty before it is known
 };
 

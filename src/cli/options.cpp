@@ -20,8 +20,8 @@ struct Spelling {
   Flag flag;
 };
 constexpr Spelling kAlone[] = {
-    {"--list", Flag::kList},         {"--help", Flag::kHelp},       {"-h", Flag::kHelp},
-    {"--version", Flag::kVersion},   {"-V", Flag::kVersion},        {"--no-partial", Flag::kNoPartial},
+    {"--list", Flag::kList},       {"--help", Flag::kHelp}, {"-h", Flag::kHelp},
+    {"--version", Flag::kVersion}, {"-V", Flag::kVersion},  {"--no-partial", Flag::kNoPartial},
 #ifdef _WIN32
     {"/?", Flag::kHelp},
 #endif
@@ -98,8 +98,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
   bool optionsEnded = false;
   for (std::size_t k = 0; k < args.size(); ++k) {
     const std::string& arg = args[k];
-    const std::optional<Recognized> option =
-        optionsEnded ? std::nullopt : Recognize(arg);
+    const std::optional<Recognized> option = optionsEnded ? std::nullopt : Recognize(arg);
     if (!option) {
       if (arg == "--" && !optionsEnded && options.files.empty()) {
         optionsEnded = true;
@@ -153,7 +152,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
     return options;
   }
   if (options.files.size() > 1 && !options.batch()) {
-    options.usage = "usage: quolvex FILE; to convert several files in one run: quolvex -j N FILE...";
+    options.usage =
+        "usage: quolvex FILE; to convert several files in one run: quolvex -j N FILE...";
     options.usage += kMoreHelp;
     return options;
   }

@@ -33,9 +33,9 @@ struct Options {
   // -j: how many conversions run at once, 0 for one per processor; -1
   // without -j.
   int jobs = -1;
-  std::string outputFolder;  // -d, empty without it
+  std::string outputFolder;         // -d, empty without it
   bool keepPreviousOnStop = false;  // --no-partial
-  bool optionsEnded = false;  // "--" came before the files
+  bool optionsEnded = false;        // "--" came before the files
   // For kUsageError: the line on standard error after "err argc".
   std::string usage;
 

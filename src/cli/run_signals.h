@@ -19,6 +19,11 @@ class RunSignals {
   RunSignals(const RunSignals&) = delete;
   RunSignals& operator=(const RunSignals&) = delete;
 
+  // Called by each thread that converts, first and last: a thread that
+  // waits on a print when the run stops is woken from it.
+  void ThreadStarts();
+  void ThreadEnds();
+
   // Called once no conversion runs any more: ends the process by the
   // signal that stopped the run, if one did.
   void EndIfStopped();

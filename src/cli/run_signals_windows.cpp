@@ -46,6 +46,9 @@ RunSignals::~RunSignals() {
   gWatcher.store(nullptr);
 }
 
+void RunSignals::ThreadStarts() {}
+void RunSignals::ThreadEnds() {}
+
 void RunSignals::EndIfStopped() {
   watcher_->finished.store(true);
   if (watcher_->stop.load()) Sleep(INFINITE);  // the handler is ending the process

@@ -31,8 +31,8 @@ std::string RunSummary(const std::vector<std::string>& inputs,
                  inputs[k] + " before it stopped\n";
     }
   }
-  summary += "quolvex: " + std::to_string(results.size()) + " files, " +
-             std::to_string(failures) + (failures == 1 ? " failure\n" : " failures\n");
+  summary += "quolvex: " + std::to_string(results.size()) + " files, " + std::to_string(failures) +
+             (failures == 1 ? " failure\n" : " failures\n");
   return summary;
 }
 

@@ -1,6 +1,6 @@
-#include <cstddef>
-
 #include "cli/wildcards.h"
+
+#include <cstddef>
 
 namespace quolvex {
 namespace {

@@ -19,8 +19,8 @@ void Expand(const std::string& file, std::vector<std::string>& expanded) {
   const std::string folder = file.substr(0, nameStart);
   std::vector<std::string> names;
   std::error_code ec;
-  for (std::filesystem::directory_iterator entry(PathFromArgument(folder.empty() ? "." : folder),
-                                                 ec),
+  for (std::filesystem::directory_iterator
+           entry(PathFromArgument(folder.empty() ? "." : folder), ec),
        end;
        !ec && entry != end; entry.increment(ec)) {
     const std::string name = entry->path().filename().u8string();
