@@ -9,8 +9,8 @@
 #include <string>
 
 #include "quolvex/convert.h"
-#include "tests/support/binary_runner.h"
 #include "tests/support/conversion_run.h"
+#include "tests/support/binary_runner.h"
 #include "tests/support/scenario_builder.h"
 
 namespace quolvex::testing {

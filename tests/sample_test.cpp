@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "quolvex/convert.h"
-#include "tests/support/binary_runner.h"
 #include "tests/support/conversion_run.h"
+#include "tests/support/binary_runner.h"
 
 namespace quolvex::testing {
 namespace {
