@@ -29,8 +29,8 @@ cd "$work"
 on4() { taskset -c 0-3 "$@"; }
 
 run_loop() { on4 bash -c 'for f in game/*.TXT; do "$0" "$f" >/dev/null || exit 1; done' "$quolvex"; }
-run_j1() { on4 "$quolvex" -j 1 game/*.TXT >/dev/null; }
-run_j4() { on4 "$quolvex" -j 4 game/*.TXT >/dev/null; }
+run_j1() { on4 "$quolvex" -j 1 game/*.TXT >/dev/null 2>&1; }
+run_j4() { on4 "$quolvex" -j 4 game/*.TXT >/dev/null 2>&1; }
 run_cat() { on4 cat game/*.TXT >all.bin; }
 run_copy() { on4 "$copy" 4 game/*.TXT; }
 commands=(loop j1 j4 cat copy)
@@ -56,7 +56,7 @@ for ((round = 0; round < pairs; ++round)); do
 done
 
 median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
-echo "game: $(ls game/*.TXT | wc -l) files, $(du -sm game | cut -f1) MB; $pairs rounds on CPUs 0-3"
+echo "game: $(ls game/*.TXT | wc -l) files, $(cat game/*.TXT | wc -c | awk '{printf "%.1f", $1 / 1e6}') MB; $pairs rounds on CPUs 0-3"
 for c in "${commands[@]}"; do
   m=$(for ((r = 0; r < pairs; ++r)); do echo "${times[$c,$r]}"; done | median)
   printf '  %-5s median %8.1f ms\n' "$c" "$(echo "$m / 1000" | bc -l)"

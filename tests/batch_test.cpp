@@ -89,7 +89,6 @@ class Batch : public FolderTest {
     WriteFile(game / "assert.txt", AssertionStop());
     WriteFile(game / "noname", Dialogue("noname"));
     WriteFile(game / "x.txt", Dialogue("x"));
-    WriteFile(game / "x.dat", Dialogue("x as a scenario"));
     WriteFile(game / "dup.txt", LongDialogue(1000, 'a'));
     WriteFile(game / "dup.TXT", Dialogue("dup"));
     WriteFile(game / "sub" / "dup.txt", Dialogue("sub dup"));
@@ -134,10 +133,11 @@ TEST_F(Batch, DoesWhatTheSingleRunsDo) {
     EXPECT_EQ(Contents(batch), Contents(single)) << options;
 
     const std::string summary = run.err.substr(err.size());
-    // Into the folder, x.dat is converted like any other file.
-    std::vector<std::string> failures = {"damaged.txt", "missing.txt", "folder.txt", "noname",
-                                         "assert.txt",  "--lsit",      "empty.txt"};
-    if (options != "-d out") failures.push_back("x.dat");
+    // x.dat is x.txt's output: beside it, it is then refused as its own
+    // output; into the folder, it is a missing file.
+    const std::vector<std::string> failures = {"damaged.txt", "missing.txt", "folder.txt",
+                                               "noname",      "x.dat",       "assert.txt",
+                                               "--lsit",      "empty.txt"};
     EXPECT_EQ(LastLine(summary),
               "quolvex: 17 files, " + std::to_string(failures.size()) + " failures\n")
         << summary;

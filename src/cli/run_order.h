@@ -2,7 +2,7 @@
 // runs leave one after another, so a file waits for every earlier file
 // whose output it writes too, whose output it reads, or that reads the
 // output it writes. Files are told apart by the file that their paths
-// lead to, links followed.
+// lead to (FileIdentity).
 #pragma once
 
 #include <cstddef>
