@@ -1,5 +1,9 @@
 #include "cli/batch.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -79,6 +83,19 @@ class Schedule {
   std::size_t handedOut_ = 0;
 };
 
+// Conversion after conversion allocates the same buffers of a megabyte or
+// so. Kept by the allocator once freed, they are not faulted in and zeroed
+// by the system afresh for every file; each thread's arena keeps at most
+// what one conversion needed.
+void KeepFreedBuffers() {
+#if defined(__GLIBC__)
+  constexpr int kLargestFromTheHeap = 32 << 20;
+  constexpr int kKeptOnceFreed = 256 << 20;
+  mallopt(M_MMAP_THRESHOLD, kLargestFromTheHeap);
+  mallopt(M_TRIM_THRESHOLD, kKeptOnceFreed);
+#endif
+}
+
 std::size_t ThreadsFor(int jobs, std::size_t files) {
   std::size_t threads = static_cast<std::size_t>(jobs);
   if (jobs == 0) threads = std::max(1u, std::thread::hardware_concurrency());
@@ -129,6 +146,7 @@ int ConvertFiles(const Options& options) {
     outputNames.push_back(OutputNameOf(input, options.outputFolder));
   }
   const RunOrder order = OrderOf(run.inputs, outputNames);
+  if (files > 1) KeepFreedBuffers();
   run.progress = std::vector<FileProgress>(files);
   run.results.resize(files);
 
