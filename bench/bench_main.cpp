@@ -647,7 +647,8 @@ int main(int argc, char** argv) {
   if (mode == "tables" && argc == 2) return Tables();
   if (mode == "text" && argc == 2) return Text();
   std::fprintf(stderr,
-               "usage: quolvex_bench generate DIR | game DIR | inprocess | process QUOLVEX COPY DIR | kinds | "
+               "usage: quolvex_bench generate DIR | game DIR | inprocess | process QUOLVEX COPY "
+               "DIR | kinds | "
                "tables\n");
   return 2;
 }

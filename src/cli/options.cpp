@@ -120,8 +120,9 @@ Options ParseOptions(const std::vector<std::string>& args) {
     if (option->flag == Flag::kJobs) {
       const std::optional<int> jobs = Jobs(value);
       if (!jobs) {
-        return Refused("'" + arg + "': the number of jobs is 0 (one per processor) to " +
-                       std::to_string(kMostJobs) + ", not '" + value + "'");
+        std::string reason = "'" + arg + "': the number of jobs is 0 (one per processor) to ";
+        reason.append(std::to_string(kMostJobs)).append(", not '").append(value).append("'");
+        return Refused(reason);
       }
       options.jobs = *jobs;
     } else if (option->flag == Flag::kOutputFolder) {
