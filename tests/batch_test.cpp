@@ -147,11 +147,16 @@ TEST_F(Batch, DoesWhatTheSingleRunsDo) {
           << summary;
     }
     EXPECT_EQ(summary.find("failed: good.txt"), std::string::npos) << summary;
+    const std::string folder = options == "-d out" ? "out/" : "";
     const bool partialKept = options != "--no-partial";
     EXPECT_EQ(summary.find("partial: ") != std::string::npos, partialKept) << summary;
     if (partialKept) {
-      EXPECT_NE(summary.find("of damaged.txt before it stopped"), std::string::npos) << summary;
-      EXPECT_NE(summary.find("of assert.txt before it stopped"), std::string::npos) << summary;
+      EXPECT_NE(
+          summary.find("partial: " + folder +
+                       "damaged.dat holds what was converted of damaged.txt before the stop\n"),
+          std::string::npos)
+          << summary;
+      EXPECT_NE(summary.find("of assert.txt before the stop"), std::string::npos) << summary;
     }
     // good.txt and long.txt are given twice, dup.txt and dup.TXT share an
     // output; into the folder, sub/dup.txt shares it too.
@@ -209,7 +214,7 @@ TEST_F(Batch, OutputFolder) {
   EXPECT_EQ(ReadFile(dir_ / "out/game/x.dat"), "from b\njump3 00000000\nend\n");
   EXPECT_TRUE(fs::exists(dir_ / "out/game/y.dat"));  // beside its input it would be itself
   EXPECT_EQ(run.err,
-            "quolvex: replaced: out/game/x.dat of a/x.txt, by out/game/x.dat of b/x.TXT\n"
+            "quolvex: replaced: out/game/x.dat, the output of a/x.txt, by that of b/x.TXT\n"
             "quolvex: 3 files, 0 failures\n");
   fs::permissions(dir_ / "b", fs::perms::owner_all);
 

@@ -24,11 +24,11 @@ std::string RunSummary(const std::vector<std::string>& inputs,
     if (result.left == FileResult::Left::kNothing) continue;
     const std::size_t last = lastLeft[outputKeys[k]];
     if (last != k) {
-      summary += "quolvex: replaced: " + result.outputName + " of " + inputs[k] + ", by " +
-                 results[last].outputName + " of " + inputs[last] + "\n";
+      summary += "quolvex: replaced: " + result.outputName + ", the output of " + inputs[k] +
+                 ", by that of " + inputs[last] + "\n";
     } else if (result.left == FileResult::Left::kPartial) {
       summary += "quolvex: partial: " + result.outputName + " holds what was converted of " +
-                 inputs[k] + " before it stopped\n";
+                 inputs[k] + " before the stop\n";
     }
   }
   summary += "quolvex: " + std::to_string(results.size()) + " files, " + std::to_string(failures) +
