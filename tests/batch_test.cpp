@@ -231,7 +231,7 @@ TEST_F(Batch, OutputFolder) {
   }
 }
 
-// SIGINT, SIGTERM or SIGHUP while four conversions wait on a full standard
+// SIGINT, SIGTERM or SIGHUP while conversions wait on a full standard
 // output: the run ends by the signal, prints nothing more, and leaves every
 // output the previous one or a whole new one, and no temporary file.
 TEST_F(Batch, InterruptedRun) {
@@ -283,12 +283,11 @@ TEST_F(Batch, InterruptedRun) {
       _exit(98);
     }
     close(pipeEnds[1]);
-    EXPECT_TRUE(waitFor([&] { return temporaryFiles() == 4; })) << [&] {
-      std::string listing;
-      for (const auto& e : fs::directory_iterator(dir_))
-        listing += e.path().filename().string() + " ";
-      return listing + ReadFile(dir_ / "err.txt");
-    }();
+    // The first file's banner waits on the pipe; the threads that convert
+    // the next ones wait for it too, to print theirs or to finish, each
+    // with its temporary file open or its output in place.
+    EXPECT_TRUE(waitFor([&] { return temporaryFiles() >= 2; })) << temporaryFiles();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     kill(run, signal);
     int status = 0;
     ASSERT_EQ(waitpid(run, &status, 0), run);
