@@ -51,9 +51,11 @@ void Console::ShowProgress(std::string_view line) {
   const std::size_t columns = Columns(shown);
   std::string text = "\r";
   text.append(shown);
-  if (columns < shownColumns_) text.append(shownColumns_ - columns, ' ');
-  text.push_back('\r');
-  text.append(shown);
+  if (columns < shownColumns_) {  // blanks over the longer line's end
+    text.append(shownColumns_ - columns, ' ');
+    text.push_back('\r');
+    text.append(shown);
+  }
   quolvex::Print(stderr, text);
   shownColumns_ = columns;
 }
