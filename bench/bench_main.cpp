@@ -3,6 +3,7 @@
 //   quolvex_bench generate DIR             writes mix.scn, jumps.scn, tiny.scn, blowup.scn
 //   quolvex_bench inprocess                scenario 1 and the fix-up pass of 2, in-process
 //   quolvex_bench process QUOLVEX COPY DIR all four through the binaries
+//   quolvex_bench game DIR                 the whole game of 500 files, for bench/batch.sh
 //   quolvex_bench kinds                    the cost of each common instruction alone
 //   quolvex_bench tables                   the address map against a plain sorted vector
 //   quolvex_bench text                     the character conversion alone, each variant
@@ -524,13 +525,12 @@ bool CompareStreamingCopy(const std::string& quolvexBin, const std::string& stre
 // A whole game: 500 scenario files of 20 to 300 KB, made deterministically,
 // converted one process each, against copying them one process each with
 // the copy program. Rounds alternate; prints the median round of each.
-bool WholeGame(const std::string& quolvexBin, const std::string& copyBin, const std::string& dir) {
+// Writes the game's files into `game`: their paths, and their size in all.
+std::vector<std::string> MakeGame(const std::string& game, std::size_t& bytes) {
   constexpr int kFiles = 500;
-  constexpr int kRounds = 5;
-  const std::string game = dir + "/game";
   mkdir(game.c_str(), 0777);
   std::vector<std::string> inputs;
-  std::size_t bytes = 0;
+  bytes = 0;
   std::uint64_t sizes = kSeed;
   for (int k = 0; k < kFiles; ++k) {
     sizes = sizes * 6364136223846793005ull + 1442695040888963407ull;
@@ -542,6 +542,14 @@ bool WholeGame(const std::string& quolvexBin, const std::string& copyBin, const 
     WriteFile(inputs.back(), s.bytes);
     bytes += s.bytes.size();
   }
+  return inputs;
+}
+
+bool WholeGame(const std::string& quolvexBin, const std::string& copyBin, const std::string& dir) {
+  constexpr int kRounds = 5;
+  std::size_t bytes = 0;
+  const std::vector<std::string> inputs = MakeGame(dir + "/game", bytes);
+  const int kFiles = static_cast<int>(inputs.size());
   const auto all = [&](bool convert) {
     const auto t0 = Clock::now();
     for (const std::string& input : inputs) {
@@ -590,13 +598,20 @@ int Process(const std::string& quolvexBin, const std::string& copyBin, const std
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "generate" && argc == 3) return Generate(argv[2]);
+  if (mode == "game" && argc == 3) {
+    std::size_t bytes = 0;
+    const std::size_t files = MakeGame(argv[2], bytes).size();
+    std::printf("game: %zu files, %.1f MiB\n", files, static_cast<double>(bytes) / kMiB);
+    return 0;
+  }
   if (mode == "inprocess" && argc == 2) return InProcess();
   if (mode == "process" && argc == 5) return Process(argv[2], argv[3], argv[4]);
   if (mode == "kinds" && argc == 2) return Kinds();
   if (mode == "tables" && argc == 2) return Tables();
   if (mode == "text" && argc == 2) return Text();
   std::fprintf(stderr,
-               "usage: quolvex_bench generate DIR | inprocess | process QUOLVEX COPY DIR | kinds | "
+               "usage: quolvex_bench generate DIR | game DIR | inprocess | process QUOLVEX COPY "
+               "DIR | kinds | "
                "tables\n");
   return 2;
 }

@@ -4,15 +4,16 @@
 #
 #   cmake --preset windows-i686 && cmake --build --preset windows-i686
 #
-# The win32 thread variant is used: the converter starts no threads, and it
-# needs no winpthread library, so the static link pulls in nothing but the
-# C++ runtime. Set QUOLVEX_MINGW_THREADS=posix to use the other variant.
+# The posix thread variant is used: a run of several files converts them on
+# std::thread, which Debian's win32 variant (GCC 12) does not provide; the
+# winpthread library is linked in statically. Set QUOLVEX_MINGW_THREADS=win32
+# to try the other variant.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 
 set(QUOLVEX_MINGW_PREFIX i686-w64-mingw32)
 if(NOT DEFINED QUOLVEX_MINGW_THREADS)
-  set(QUOLVEX_MINGW_THREADS win32)
+  set(QUOLVEX_MINGW_THREADS posix)
 endif()
 
 find_program(CMAKE_C_COMPILER NAMES ${QUOLVEX_MINGW_PREFIX}-gcc-${QUOLVEX_MINGW_THREADS} ${QUOLVEX_MINGW_PREFIX}-gcc)

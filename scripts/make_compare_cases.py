@@ -459,6 +459,20 @@ def main():
     case("name_deep_backslash", {"a.b/c.d/scene.v2.txt": scene}, ["a.b/c.d/scene.v2.txt"], "\\")
     case("argc_none", {}, [])
     case("argc_two", {"scene.txt": scene}, ["scene.txt", "scene.txt"])
+    # Many files in one run: messages in argument order, a shared output,
+    # the output folder, and wildcards that the Windows program expands
+    # itself (marked '*': the Linux side gets them expanded by the shell).
+    broken = stop_cases()["error_opcode"]
+    case("batch_many", {"a.txt": scene, "b.txt": broken, "folder.txt": None, "x.TXT": messages(),
+                        "x.TXT.bak": scene, "x.dat": b"old output\n"},
+         ["-j", "4", "a.txt", "b.txt", "missing.txt", "folder.txt", "x.TXT", "x.TXT.bak", "a.txt"])
+    case("batch_output_folder", {"a.txt": scene, "work.dir/b.txt": messages(), "c.dat": scene},
+         ["-j", "2", "-d", "out/sub", "a.txt", "work.dir/b.txt", "c.dat"])
+    case("batch_no_partial", {"b.txt": broken, "b.dat": b"previous\n", "a.txt": scene},
+         ["-j2", "--no-partial", "b.txt", "a.txt"])
+    case("batch_wildcards", {"s1.TXT": scene, "s2.TXT": messages(), "s10.TXT": broken,
+                             "other.txt": scene, ".hidden.TXT": scene, "sub/t.TXT": scene},
+         ["-j", "3", "*.TXT", "s?.TXT", "sub/*"], "*")
     # File and folder names in Japanese; 表 and ソ end in the byte 0x5c in
     # Shift_JIS, 第1.5話 puts a '.' in the folder.
     case("japanese", {"シナリオ/第一話.txt": messages()}, ["シナリオ/第一話.txt"])

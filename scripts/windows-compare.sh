@@ -21,6 +21,9 @@
 #  - the exit status.
 # Cases marked '\' give the Windows program its path with '\' separators;
 # its messages are then expected to show '\' where the Linux ones show '/'.
+# Cases marked '*' hold wildcards, which the Windows program expands
+# itself; the Linux program gets them expanded as the shell does (in the C
+# locale's name order).
 # Cases marked '.' name a file whose name ends in '.': Windows drops that
 # '.', so the Windows copy holds the file under its name without it (and
 # gets it back before the folders are compared).
@@ -98,6 +101,14 @@ while IFS=$'\t' read -r name arguments windows; do
   args=()
   [ -n "$arguments" ] && IFS='|' read -r -a args <<< "$arguments"
   win_args=("${args[@]}")
+  lin_args=("${args[@]}")
+  if [ "$windows" = '*' ]; then
+    lin_args=()
+    for a in "${args[@]}"; do
+      mapfile -t matched < <(cd "$work/cases/$name" && LC_ALL=C bash -c 'shopt -s nullglob; for f in '"$a"'; do printf "%s\n" "$f"; done')
+      if [ "${#matched[@]}" = 0 ]; then lin_args+=("$a"); else lin_args+=("${matched[@]}"); fi
+    done
+  fi
   if [ "$windows" = '\' ]; then
     win_args=()
     for a in "${args[@]}"; do win_args+=("${a//\//\\}"); done
@@ -112,7 +123,7 @@ while IFS=$'\t' read -r name arguments windows; do
     for f in "$win"/*.; do mv "$f" "${f%.}"; done
   fi
 
-  (cd "$lin" && timeout 60 "$linux_bin" "${args[@]}" >"$out/linux.out" 2>"$out/linux.err")
+  (cd "$lin" && timeout 60 "$linux_bin" "${lin_args[@]}" >"$out/linux.out" 2>"$out/linux.err")
   lin_status=$?
   (cd "$win" && timeout 120 "$wine" "$windows_exe" "${win_args[@]}" >"$out/windows.raw.out" 2>"$out/windows.raw.err")
   win_status=$?

@@ -154,7 +154,7 @@ TEST(Branches, TargetOperandCutOffIsAnError) {
   const ConversionResult r = Convert(s);
   EXPECT_EQ(r.status, kRejected);
   EXPECT_EQ(r.script, "\\\n");
-  EXPECT_NE(r.stderrText.find("error at offset 0x000064"), std::string::npos) << r.stderrText;
+  EXPECT_NE(r.stderrText.find("error at offset 0x00000064"), std::string::npos) << r.stderrText;
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "tests/support/binary_runner.h"
 #include "tests/support/conversion_run.h"
 #include "tests/support/folder_test.h"
+#include "tests/support/listing_text.h"
 #include "tests/support/scenario_builder.h"
 
 namespace quolvex::testing {
@@ -180,7 +181,7 @@ TEST_F(Cli, ErrorStopKeepsWhatWasCommitted) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "quolvex ... SEEN0001.TXT\nError\n");
   const std::string reason =
-      "quolvex: SEEN0001.TXT: error at offset 0x000069: no instruction has opcode 0x05\n";
+      "quolvex: SEEN0001.TXT: error at offset 0x00000069: no instruction has opcode 0x05\n";
   EXPECT_EQ(run.err, reason);
   EXPECT_EQ(ReadFile(dir_ / "SEEN0001.dat"), "jump3 xxxxxxxx\n\\\n");
   EXPECT_EQ(Entries(), (Names{"SEEN0001.TXT", "SEEN0001.dat"}));
@@ -410,6 +411,9 @@ std::string CannotRead(const std::string& path, const std::string& reason) {
 }
 
 const std::string kUsage = "usage: quolvex FILE (quolvex --help for more)\n";
+const std::string kSeveralUsage =
+    "usage: quolvex FILE; to convert several files in one run: quolvex -j N FILE... "
+    "(quolvex --help for more)\n";
 
 TEST_F(Cli, MessagesSayWhatAndWhy) {
   WriteFile(dir_ / "scene", Dialogue());
@@ -437,12 +441,19 @@ TEST_F(Cli, MessagesSayWhatAndWhy) {
       {"--help", std::string(HelpText()), std::string(), 0},
       {"-h", std::string(HelpText()), std::string(), 0},
       {"--version", "quolvex " QUOLVEX_VERSION "\n", std::string(), 0},
+      {"-V", "quolvex " QUOLVEX_VERSION "\n", std::string(), 0},
       {"-- --help", "err openname\n", CannotRead("--help", std::strerror(ENOENT)), 1},
+      {"--lsit", "err openname\n",
+       std::string("quolvex: unknown option '--lsit' (quolvex --help lists the options)\n"), 1},
+      {"-j2.txt", "err openname\n",
+       std::string("quolvex: unknown option '-j2.txt' (quolvex --help lists the options)\n"), 1},
       {"-scene.TXT", "quolvex ... -scene.TXT\n", std::string(), 0},
       {"", "err argc\n", kUsage, 1},
-      {"scene.txt scene.txt", "err argc\n", kUsage, 1},
-      {"--list", "err argc\n", kUsage, 1},
-      {"--help scene", "err argc\n", kUsage, 1},
+      {"scene.txt scene.txt", "err argc\n", kSeveralUsage, 1},
+      {"--lsit scene.txt", "err argc\n", kSeveralUsage, 1},
+      {"--list", "err argc\n", "quolvex: --list takes one FILE (quolvex --help for more)\n", 1},
+      {"--help scene", "err argc\n",
+       "quolvex: --help and --version stand alone (quolvex --help for more)\n", 1},
   };
   for (const Case& k : cases) {
     const ProcessRun run = Quolvex(k.args);
@@ -483,11 +494,11 @@ TEST_F(Cli, OneLogShowsTheEventsInOrder) {
   } cases[] = {
       {"damaged.txt",
        "quolvex ... damaged.txt\n"
-       "quolvex: damaged.txt: error at offset 0x000068: no instruction has opcode 0x05\n"
+       "quolvex: damaged.txt: error at offset 0x00000068: no instruction has opcode 0x05\n"
        "Error\n",
        nullptr},
       {"missing.txt", CannotRead("missing.txt", std::strerror(ENOENT)) + "err openname\n", nullptr},
-      {"a b", kUsage + "err argc\n", nullptr},
+      {"a b", kSeveralUsage + "err argc\n", nullptr},
       {"broken.txt", "quolvex ... broken.txt\n", "j < adrCnt"},
   };
   for (const Case& k : cases) {
@@ -499,7 +510,7 @@ TEST_F(Cli, OneLogShowsTheEventsInOrder) {
     EXPECT_EQ(run.status, 3);
     const std::string head = k.log + "Assertion failed: " + k.expression + ", file quolvex, line ";
     const std::string tail =
-        "\nquolvex: broken.txt: assertion failed in the fix-up pass, jump to offset 0x000064\n";
+        "\nquolvex: broken.txt: assertion failed in the fix-up pass, jump to offset 0x00000064\n";
     EXPECT_EQ(run.out.rfind(head, 0), 0u) << run.out;
     ASSERT_GT(run.out.size(), head.size() + tail.size()) << run.out;
     EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail) << run.out;
@@ -512,14 +523,7 @@ std::string JoinedTexts(const std::string& rows) {
   std::istringstream lines(rows);
   for (std::string row; std::getline(lines, row);) {
     const std::size_t tab = row.find('\t');
-    if (tab == std::string::npos) continue;
-    for (std::size_t k = tab + 1; k < row.size(); ++k) {
-      if (row[k] == '\\' && k + 1 < row.size()) {
-        joined.push_back(row[++k] == 'n' ? '\n' : row[k]);
-      } else {
-        joined.push_back(row[k]);
-      }
-    }
+    if (tab != std::string::npos) joined += UnescapeListingText(row.substr(tab + 1));
   }
   return joined;
 }
@@ -541,6 +545,21 @@ TEST_F(Cli, ListingOfTheSampleRebuildsItsScript) {
   EXPECT_EQ(FileCount(), 1u);
 }
 
+// A listing whose write fails says so; one whose reader has gone ends at
+// once, quietly, by SIGPIPE.
+TEST_F(Cli, ListingWriteFailures) {
+  WriteFile(dir_ / "demo", ReadFile(QUOLVEX_SOURCE_DIR "/samples/demo.txt"));
+  Shell("'" QUOLVEX_BINARY "' --list demo >/dev/full 2>err.txt; echo $? >status.txt");
+  EXPECT_EQ(ReadFile(dir_ / "status.txt"), "1\n");
+  EXPECT_EQ(ReadFile(dir_ / "err.txt"),
+            "quolvex: standard output: cannot write: " + std::string(std::strerror(ENOSPC)) + "\n");
+  WriteFile(dir_ / "long.txt", LongDialogue(3000));  // 3 MB of rows
+  Shell("{ '" QUOLVEX_BINARY
+        "' --list long.txt 2>err.txt; echo $? >status.txt; } | head -c 10 >/dev/null");
+  EXPECT_EQ(ReadFile(dir_ / "status.txt"), std::to_string(128 + SIGPIPE) + "\n");
+  EXPECT_EQ(ReadFile(dir_ / "err.txt"), "");
+}
+
 TEST_F(Cli, ListingOfAStoppedConversion) {
   const std::string sample = ReadFile(QUOLVEX_SOURCE_DIR "/samples/demo.txt");
   // Cut inside the message at 0xa7: the rows end with it, without its text.
@@ -552,7 +571,7 @@ TEST_F(Cli, ListingOfAStoppedConversion) {
   EXPECT_EQ(cut.status, 1);
   EXPECT_EQ(cut.out.rfind("0000006b 00000000 60\ttitle ", 0), 0u) << cut.out;
   EXPECT_EQ(cut.out.substr(cut.out.size() - 22), "\n000000a7 00000074 fe\n") << cut.out;
-  EXPECT_EQ(cut.err.rfind("quolvex: cut.txt: error at offset 0x0000a7: ", 0), 0u) << cut.err;
+  EXPECT_EQ(cut.err.rfind("quolvex: cut.txt: error at offset 0x000000a7: ", 0), 0u) << cut.err;
   const ProcessRun assertion = Quolvex("--list broken.txt");
   EXPECT_EQ(assertion.status, 3);
   EXPECT_EQ(assertion.out,
@@ -561,7 +580,7 @@ TEST_F(Cli, ListingOfAStoppedConversion) {
             "0000006b 00000017 00\tend\\n\n");
   EXPECT_EQ(assertion.err.rfind("Assertion failed: j < adrCnt, file quolvex, line ", 0), 0u);
   EXPECT_NE(assertion.err.find("\nquolvex: broken.txt: assertion failed in the fix-up pass, "
-                               "jump to offset 0x000064\n"),
+                               "jump to offset 0x00000064\n"),
             std::string::npos)
       << assertion.err;
   const ProcessRun missing = Quolvex("--list missing");

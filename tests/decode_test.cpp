@@ -44,7 +44,7 @@ TEST(OpcodeTable, OnlyTheOpcodesWithoutInstructionStopAtOnce) {
       EXPECT_EQ(r.stdoutText, "quolvex ... scene.txt\nError\n") << reason;
       EXPECT_EQ(r.script, "\\\n") << reason;
       EXPECT_EQ(r.stderrText,
-                std::string("quolvex: scene.txt: error at offset 0x000064: ") + reason + "\n");
+                std::string("quolvex: scene.txt: error at offset 0x00000064: ") + reason + "\n");
     } else {
       EXPECT_EQ(r.stderrText.find("no instruction has opcode"), std::string::npos)
           << "opcode " << std::hex << op << ": " << r.stderrText;
@@ -120,7 +120,7 @@ TEST(Decode, RunningOffTheEndIsAnErrorThatKeepsCommittedLines) {
   const ConversionResult r = Convert(s);
   EXPECT_EQ(r.status, kRejected);
   EXPECT_EQ(r.script, "\\\na\n");
-  EXPECT_NE(r.stderrText.find("error at offset 0x000067"), std::string::npos) << r.stderrText;
+  EXPECT_NE(r.stderrText.find("error at offset 0x00000067"), std::string::npos) << r.stderrText;
 }
 
 TEST(Decode, BytesAfterTheEndAreNeverRead) {

@@ -59,9 +59,9 @@ TEST(FixUp, TargetThatIsNoInstructionStartIsAnAssertion) {
     std::int32_t target;
     const char* absolute;  // the code start 0x63 plus the target
   } cases[] = {
-      {"inside an instruction", 2, "0x000065"},
-      {"before the code start", -1, "0x000062"},
-      {"beyond the end instruction", 6, "0x000069"},
+      {"inside an instruction", 2, "0x00000065"},
+      {"before the code start", -1, "0x00000062"},
+      {"beyond the end instruction", 6, "0x00000069"},
       {"wrapping past 2^31", 0x7FFFFFFF, "0x80000062"},
   };
   for (const Case& k : cases) {
@@ -181,7 +181,7 @@ TEST(Limits, TenMillionInstructionsFitAndOneMoreIsAnAssertion) {
   EXPECT_EQ(r.status, kAssertionFailed);
   EXPECT_TRUE(StartsWith(r.stderrText, AssertionText("adrCnt < MAX_ADR_BUF_NUM"))) << r.stderrText;
   // The end instruction, at 0x63 + 10,000,000: the map has no room for it.
-  EXPECT_TRUE(EndsWithWhere(r.stderrText, "at offset 0x9896e3")) << r.stderrText;
+  EXPECT_TRUE(EndsWithWhere(r.stderrText, "at offset 0x009896e3")) << r.stderrText;
   EXPECT_EQ(r.script, "");
   EXPECT_EQ(r.stdoutText, kBanner);
 }
@@ -209,7 +209,7 @@ TEST(Limits, OnlyCommittedJumpsCountAgainstTheFixUpList) {
   EXPECT_TRUE(StartsWith(over.stderrText, AssertionText("jumpCnt < MAX_JUMP_BUF_NUM")))
       << over.stderrText;
   // The 10,001st jump, at 0x63 + 5 * 10,000.
-  EXPECT_TRUE(EndsWithWhere(over.stderrText, "at offset 0x00c3b3")) << over.stderrText;
+  EXPECT_TRUE(EndsWithWhere(over.stderrText, "at offset 0x0000c3b3")) << over.stderrText;
   std::string unpatched;
   for (int k = 0; k < kMostJumps; ++k) unpatched += "jump3 xxxxxxxx\n";
   EXPECT_EQ(over.script, unpatched);

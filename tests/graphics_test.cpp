@@ -256,7 +256,7 @@ TEST(Image, UnknownItemKindsStopAfterTheItemsText) {
   EXPECT_EQ(r.script, "\\\n");
   EXPECT_EQ(
       r.stderrText,
-      "quolvex: scene.txt: error at offset 0x000064: a string runs to the end of the scenario "
+      "quolvex: scene.txt: error at offset 0x00000064: a string runs to the end of the scenario "
       "without its 0x00\n");
 }
 

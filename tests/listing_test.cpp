@@ -9,6 +9,7 @@
 
 #include "cli/listing_rows.h"
 #include "tests/support/convert_checks.h"
+#include "tests/support/listing_text.h"
 #include "tests/support/scenario_builder.h"
 
 namespace quolvex::testing {
@@ -152,6 +153,82 @@ TEST(Listing, FixUpAssertionListsEveryInstructionWithItsPlaceholder) {
   EXPECT_EQ(l.printed,
             "00000063 00000000 1c\tjump3 xxxxxxxx\\n\n"
             "00000068 00000015 00\tend\\n\n");
+}
+
+}  // namespace
+}  // namespace quolvex::testing
+
+namespace quolvex::testing {
+namespace {
+
+// The rows that ListingRows prints for rows whose texts come in `pieces`.
+std::string Printed(const std::vector<std::vector<std::string>>& rows) {
+  std::string printed;
+  ListingRows printer(
+      [](std::string_view text, void* to) { static_cast<std::string*>(to)->append(text); },
+      &printed);
+  for (const std::vector<std::string>& pieces : rows) {
+    printer.BeginRow(0x63, 0, 0xfe);
+    for (const std::string& piece : pieces) printer.RowText(piece);
+    printer.EndRow();
+  }
+  printer.Finish();
+  return printed;
+}
+
+TEST(ListingEscape, ByCharacter) {
+  const std::string row = "00000063 00000000 fe\t";
+  struct Case {
+    std::vector<std::string> pieces;
+    std::string text;
+  } cases[] = {
+      {{"\x95\x5c"}, "\x95\x5c"},        // a two-byte character ending in '\'
+      {{"\x83\x5c\\"}, "\x83\x5c\\\\"},  // and then a '\' of its own
+      {{"\x95", "\x5c"}, "\x95\x5c"},    // split between two pieces
+      {{"a\\b\nc"}, "a\\\\b\\nc"},
+      {{"\x95\x95\x5c"}, "\x95\x95\\\\"},          // the second 0x95 is the second byte
+      {{"\xe0\x40\xfc\xfc"}, "\xe0\x40\xfc\xfc"},  // the ends of both ranges
+      {{"\x95"}, "\\x95"},                         // a lead byte that ends the row
+      {{"\x95\n"}, "\\x95\\n"},                    // or that a line feed follows
+      {{"\x81\x7f"}, "\\x81\x7f"},                 // 0x7f is no second byte
+      {{"\x9f\x3f"}, "\\x9f\x3f"},
+      {{"\xa0\x5c\xfd\x5c\x80\x5c"}, "\xa0\\\\\xfd\\\\\x80\\\\"},  // no lead bytes
+      {{"\xb1\r\t"}, "\xb1\r\t"},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(Printed({k.pieces}), row + k.text + "\n") << k.text;
+  }
+  // Each row is read afresh: a lead byte at the end of one never pairs with
+  // the next row's first byte.
+  EXPECT_EQ(Printed({{"\x95"}, {"\x5c"}}), row + "\\x95\n" + row + "\\\\\n");
+}
+
+// Whatever the bytes and however they are cut into pieces, the row holds
+// no line feed and reads back as the bytes.
+TEST(ListingEscape, ReadsBackAsTheBytes) {
+  std::uint32_t seed = 12345;
+  const auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  for (int trial = 0; trial < 2000; ++trial) {
+    std::string bytes;
+    const int size = static_cast<int>(next() % 24);
+    for (int k = 0; k < size; ++k) {
+      static const unsigned char kTelling[] = {0x5c, 0x0a, 0x81, 0x9f, 0xe0, 0xfc,
+                                               0x40, 0x7e, 0x7f, 0x80, 0x78, 0x00};
+      bytes.push_back(static_cast<char>(next() % 3 == 0 ? next() % 256 : kTelling[next() % 12]));
+    }
+    std::vector<std::string> pieces;
+    for (std::size_t at = 0; at < bytes.size();) {
+      const std::size_t length = 1 + next() % 5;
+      pieces.push_back(bytes.substr(at, length));
+      at += length;
+    }
+    const std::string printed = Printed({pieces});
+    const std::string prefix = bytes.empty() ? "00000063 00000000 fe" : "00000063 00000000 fe\t";
+    ASSERT_EQ(printed.compare(0, prefix.size(), prefix), 0);
+    const std::string text = printed.substr(prefix.size(), printed.size() - prefix.size() - 1);
+    EXPECT_EQ(text.find('\n'), std::string::npos);
+    EXPECT_EQ(UnescapeListingText(text), bytes) << printed;
+  }
 }
 
 }  // namespace

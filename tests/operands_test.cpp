@@ -68,7 +68,7 @@ TEST(ValueOperand, FlaggedLengthZeroAppendsAMarkerAndStays) {
   EXPECT_EQ(r.status, kRejected);
   EXPECT_EQ(r.script, " vg[0] wait 0\n");
   EXPECT_EQ(r.stderrText,
-            "quolvex: scene.txt: error at offset 0x000065: no instruction has opcode 0x80\n");
+            "quolvex: scene.txt: error at offset 0x00000065: no instruction has opcode 0x80\n");
 }
 
 TEST(ValueOperand, MarkersStandInImageOrder) {
@@ -131,8 +131,9 @@ TEST(StringVariable, IndexOutside0To99IsAnErrorStop) {
     EXPECT_EQ(r.status, kRejected) << index;
     EXPECT_EQ(r.stdoutText, "quolvex ... scene.txt\nError\n") << index;
     EXPECT_EQ(r.script, "\\\n") << index;
-    EXPECT_EQ(r.stderrText, "quolvex: scene.txt: error at offset 0x000064: string-variable index " +
-                                std::to_string(index) + " is outside 0 to 99\n");
+    EXPECT_EQ(r.stderrText,
+              "quolvex: scene.txt: error at offset 0x00000064: string-variable index " +
+                  std::to_string(index) + " is outside 0 to 99\n");
   }
 }
 

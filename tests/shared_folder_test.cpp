@@ -26,6 +26,7 @@
 #include "cli/output_folder.h"
 #include "quolvex/convert.h"
 #include "tests/support/binary_runner.h"
+#include "tests/support/conversion_run.h"
 #include "tests/support/scenario_builder.h"
 
 namespace quolvex::testing {
@@ -174,8 +175,8 @@ TEST_F(SharedFolder, OwnAndRootsLinksAreFollowed) {
   EXPECT_EQ(Entries(dir_ / "real"), (Names{"link.dat", "mine.dat", "theirs.dat"}));
 }
 
-// Another user's FIFO is refused at once, without waiting for a reader,
-// and read as an input without waiting for a writer.
+// Another user's FIFO is refused at once as the output, without waiting
+// for a reader; named as the input, it is read as a pipe is.
 TEST_F(SharedFolder, AnotherUsersFifoIsRefusedAtOnce) {
   WriteFile(dir_ / "x.txt", Dialogue());
   ASSERT_EQ(AsNobody("mkfifo x.dat"), 0);
@@ -184,11 +185,11 @@ TEST_F(SharedFolder, AnotherUsersFifoIsRefusedAtOnce) {
   EXPECT_EQ(run.out, "err savefile: x.dat\n");
   EXPECT_EQ(run.err, Refused("x.dat", "a FIFO"));
   EXPECT_EQ(fs::status(dir_ / "x.dat").type(), fs::file_type::fifo);
-  // As the input, without a writer, it reads as empty.
   ASSERT_EQ(AsNobody("mkfifo y.txt"), 0);
-  const ProcessRun input = Quolvex("y.txt", "timeout 10");
-  EXPECT_EQ(input.status, 1);
-  EXPECT_EQ(input.out, "quolvex ... y.txt\nError\n");
+  const ProcessRun input = Quolvex("y.txt", "{ sleep 0.2; cat x.txt >y.txt; } & timeout 10");
+  EXPECT_EQ(input.status, 0) << input.err;
+  EXPECT_EQ(input.out, "quolvex ... y.txt\n");
+  EXPECT_EQ(ReadFile(dir_ / "y.dat"), RunConversion(Dialogue()).script);
 }
 
 TEST_F(SharedFolder, ALinkLoopIsRefusedAndLeftAsItIs) {

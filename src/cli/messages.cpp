@@ -7,7 +7,7 @@ namespace {
 
 std::string ErrorReport(std::string_view inputName, std::int32_t offset, std::string_view reason) {
   char where[32];
-  std::snprintf(where, sizeof where, ": error at offset 0x%06x: ", static_cast<unsigned>(offset));
+  std::snprintf(where, sizeof where, ": error at offset 0x%08x: ", static_cast<unsigned>(offset));
   std::string report = "quolvex: ";
   report.append(inputName).append(where).append(reason).append("\n");
   return report;
@@ -19,10 +19,10 @@ std::string AssertionReport(std::string_view inputName, const Outcome& outcome) 
   char where[96];
   if (outcome.inFixUp) {
     std::snprintf(where, sizeof where,
-                  ": assertion failed in the fix-up pass, jump to offset 0x%06x",
+                  ": assertion failed in the fix-up pass, jump to offset 0x%08x",
                   static_cast<unsigned>(outcome.jumpTarget));
   } else {
-    std::snprintf(where, sizeof where, ": assertion failed at offset 0x%06x",
+    std::snprintf(where, sizeof where, ": assertion failed at offset 0x%08x",
                   static_cast<unsigned>(outcome.offset));
   }
   std::string report = "Assertion failed: ";

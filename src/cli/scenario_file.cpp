@@ -28,17 +28,14 @@ constexpr std::size_t kLargestImage = std::numeric_limits<std::int32_t>::max();
 constexpr const char* kTooLarge = "larger than 2 GiB";
 
 // Read with the C library, whose errno says why an open or read failed.
-// On POSIX the open does not wait: a FIFO without a writer (planted in a
-// shared folder, say) is opened at once, and reads as empty.
+// A named pipe is read as a pipe is: its open waits for a writer.
 std::FILE* OpenForReading(const std::filesystem::path& path) {
 #ifdef _WIN32
   return _wfopen(path.c_str(), L"rb");
 #else
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return nullptr;
-  const int flags = fcntl(fd, F_GETFL);
-  std::FILE* file = nullptr;
-  if (flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) file = fdopen(fd, "rb");
+  std::FILE* file = fdopen(fd, "rb");
   if (file == nullptr) {
     const int error = errno;
     close(fd);

@@ -33,7 +33,8 @@ inline void ExpectErrorStop(const Scenario& failing, const std::string& reason,
   EXPECT_EQ(r.status, kRejected) << name;
   EXPECT_EQ(r.stdoutText, "quolvex ... scene.txt\nError\n") << name;
   EXPECT_EQ(r.script, "\\\n") << name;
-  EXPECT_EQ(r.stderrText, "quolvex: scene.txt: error at offset 0x000064: " + reason + "\n") << name;
+  EXPECT_EQ(r.stderrText, "quolvex: scene.txt: error at offset 0x00000064: " + reason + "\n")
+      << name;
 }
 
 // Every sub-opcode of `op` outside `accepted` stops the run; `before` are

@@ -1,0 +1,14 @@
+// "quolvex --list FILE": the rows on standard output, the messages on
+// standard error.
+#pragma once
+
+#include <string>
+
+namespace quolvex {
+
+// The exit status. A write to standard output that fails is reported and
+// ends the listing with status 1; when the reader of a pipe has gone the
+// process ends at once, quietly, by SIGPIPE.
+int ListFile(const std::string& input);
+
+}  // namespace quolvex
