@@ -106,7 +106,7 @@ std::int32_t CodeStart(Image& image) {
 
 }  // namespace
 
-void Decoder::DecodeInstruction() {
+inline void Decoder::DecodeInstruction() {
   Image& image = decoding_.image;
   // Set first, so that a full address map reports this instruction.
   instructionStart_ = image.cursor;

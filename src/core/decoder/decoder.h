@@ -41,7 +41,7 @@ class Decoder {
  private:
   // Decodes exactly one instruction at the cursor: records its address-map
   // entry, reads its opcode and runs its handler.
-  void DecodeInstruction();
+  inline void DecodeInstruction();
 
   Decoding decoding_;
   SequenceFilters filters_;
