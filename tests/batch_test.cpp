@@ -274,6 +274,9 @@ TEST_F(Batch, InterruptedRun) {
       dup2(pipeEnds[1], 1);
       dup2(err, 2);
       if (chdir(dir_.c_str()) != 0) _exit(99);
+      // A signal ignored by whoever started the tests stays ignored in the
+      // run, as under nohup; these are to end it.
+      for (const int ending : {SIGINT, SIGTERM, SIGHUP}) ::signal(ending, SIG_DFL);
       std::vector<std::string> argv = {QUOLVEX_BINARY, "-j", "4"};
       for (const std::string& name : names) argv.push_back(name + ".txt");
       std::vector<char*> pointers;
