@@ -180,6 +180,7 @@ void ScriptWriter::Finish() {
   for (std::size_t k = 0; k < jumps_.size(); ++k) {
     if (jumps_[k].patchedEarly) continue;  // its lookup succeeded, and would again
     stopFound = addresses_.Find(jumps_[k].target, stopOffset);
+    jumps_[k].targetOffset = stopOffset;
     if (!stopFound || stopOffset > kMaxPatchedOffset) {
       stop = k;
       break;
@@ -196,9 +197,7 @@ void ScriptWriter::Finish() {
       if ((jump.placeholderOffset >= inMemory) != (pass == 0)) continue;
       char digits[kDigits];
       if (k < stop && !jump.patchedEarly) {
-        std::uint32_t offset = 0;
-        addresses_.Find(jump.target, offset);
-        PlaceholderDigits(offset, digits);
+        PlaceholderDigits(jump.targetOffset, digits);
       } else if (k > stop && jump.patchedEarly) {
         std::memcpy(digits, kJumpPlaceholder.data(), kDigits);
       } else {

@@ -28,6 +28,7 @@ struct JumpFixup {
   std::int32_t target;              // target start offset in the image
   std::uint64_t placeholderOffset;  // output offset of the first 'x'; 0 until committed
   bool patchedEarly = false;        // patched before its text was handed on
+  std::uint32_t targetOffset = 0;   // the target's output offset, once the fix-up pass found it
 };
 
 class ScriptWriter {
