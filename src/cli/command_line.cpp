@@ -1,15 +1,9 @@
 #include "cli/command_line.h"
 
 #ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 // windows.h must come first: the other two build on its declarations.
 // clang-format off
-#include <windows.h>
+#include "cli/windows_api.h"
 #include <io.h>
 #include <shellapi.h>
 // clang-format on

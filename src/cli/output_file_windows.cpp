@@ -1,11 +1,5 @@
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 // clang-format off
-#include <windows.h>
+#include "cli/windows_api.h"
 #include <fcntl.h>
 #include <io.h>
 #include <share.h>

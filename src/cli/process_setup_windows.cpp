@@ -1,13 +1,6 @@
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
 #include "cli/pending_removals.h"
 #include "cli/process_setup.h"
+#include "cli/windows_api.h"
 
 namespace quolvex {
 
