@@ -85,14 +85,6 @@ std::string LongDialogue(int lines) {
   return s.bytes();
 }
 
-std::string Dialogue() {
-  Scenario s;
-  s.Byte(0xfe).Str("\x82\xa0");  // one hiragana
-  s.Byte(0x1c).Int32(0);
-  s.Byte(0x00);
-  return s.bytes();
-}
-
 TEST_F(Cli, ConvertsAndPrintsTheBannerOnly) {
   WriteFile(dir_ / "scene.txt", Dialogue());
   const ProcessRun run = Quolvex("scene.txt");

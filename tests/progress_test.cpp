@@ -23,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Dialogue() {
+std::string OneLine() {
   Scenario s;
   s.Byte(0xfe).Str("line").Byte(0x00);
   return s.bytes();
@@ -76,7 +76,7 @@ class Progress : public FolderTest {
       return true;
     };
     readFor(wait);
-    WriteFile(dir_ / "fifo.txt", Dialogue());  // opens the FIFO: the run goes on
+    WriteFile(dir_ / "fifo.txt", OneLine());  // opens the FIFO: the run goes on
     while (readFor(std::chrono::milliseconds(200))) {
     }
     int status = 0;
@@ -88,8 +88,8 @@ class Progress : public FolderTest {
 
   void SetUp() override {
     FolderTest::SetUp();
-    WriteFile(dir_ / "a.txt", Dialogue());
-    WriteFile(dir_ / "b.txt", Dialogue());
+    WriteFile(dir_ / "a.txt", OneLine());
+    WriteFile(dir_ / "b.txt", OneLine());
     ASSERT_EQ(mkfifo((dir_ / "fifo.txt").c_str(), 0644), 0);
   }
 };

@@ -35,13 +35,6 @@ namespace {
 namespace fs = std::filesystem;
 using Names = std::vector<std::string>;
 
-std::string Dialogue() {
-  Scenario s;
-  s.Byte(0xfe).Str("\x82\xa0");  // one hiragana
-  s.Byte(0x1c).Int32(0);
-  s.Byte(0x00);
-  return s.bytes();
-}
 const std::string kConverted = "\xb1\njump3 00000000\nend\n";
 
 // A scenario whose output is `lines` message lines of about 1 KiB.

@@ -117,4 +117,14 @@ inline Scenario& BlockRuleCheck(Scenario& s) {
       .Int32(0);
 }
 
+// A short dialogue for the end-to-end tests: one hiragana, a jump back to
+// it, the end. It converts to "\xb1\njump3 00000000\nend\n".
+inline std::string Dialogue() {
+  Scenario s;
+  s.Byte(0xfe).Str("\x82\xa0");  // one hiragana
+  s.Byte(0x1c).Int32(0);
+  s.Byte(0x00);
+  return s.bytes();
+}
+
 }  // namespace quolvex::testing
