@@ -71,7 +71,6 @@ class ScriptWriter {
   // The line's text: all of it, or for a line longer than a chunk its first
   // kLineHeadBytes at least.
   std::string_view lineHead() const { return line_.text(); }
-  bool lineEmpty() const { return line_.empty(); }
 
   // Commits the pending line to the output script, completing its jump
   // fix-up. The common line needs nothing more than the mark moved, inline.
