@@ -74,6 +74,10 @@ class SharedFolder : public ::testing::Test {
     if (!dir_.empty()) fs::remove_all(dir_);
   }
 
+  // Whether nobody can run the program: not where a folder on its way is
+  // closed to other users (a build under a private temporary folder).
+  bool NobodyRunsTheProgram() const { return AsNobody("test -x '" QUOLVEX_BINARY "'") == 0; }
+
   // Runs shell text in the folder as nobody; its exit status.
   int AsNobody(const std::string& script) const {
     const std::string command = "cd '" + dir_.string() +
@@ -159,6 +163,7 @@ TEST_F(SharedFolder, OwnAndRootsLinksAreFollowed) {
   fs::create_symlink("real/mine.dat", dir_ / "mine.dat");      // root's, dangling
   fs::create_symlink("real/theirs.dat", dir_ / "theirs.dat");  // root's, run by nobody
   ASSERT_EQ(AsNobody("ln -s theirs.dat real/link.dat"), 0);
+  if (!NobodyRunsTheProgram()) GTEST_SKIP() << "nobody cannot reach " QUOLVEX_BINARY;
   EXPECT_EQ(Quolvex("mine.txt").status, 0);
   EXPECT_EQ(AsNobody("'" QUOLVEX_BINARY "' theirs.txt >/dev/null"), 0);
   EXPECT_EQ(ReadFile(dir_ / "real" / "mine.dat"), kConverted);
@@ -233,6 +238,7 @@ TEST_F(SharedFolder, WhatCanBeKnownEarlyIsRefusedBeforeTheBanner) {
   EXPECT_EQ(tooLong.out, "err savefile: " + longOutput + "\n");
   EXPECT_EQ(tooLong.err, "quolvex: " + longOutput + ": cannot create: File name too long\n");
   // Another user's output in a sticky folder cannot be replaced by nobody.
+  if (!NobodyRunsTheProgram()) GTEST_SKIP() << "nobody cannot reach " QUOLVEX_BINARY;
   EXPECT_EQ(AsNobody("'" QUOLVEX_BINARY "' theirs.txt >out.txt 2>err.txt"), 1);
   EXPECT_EQ(ReadFile(dir_ / "out.txt"), "err savefile: theirs.dat\n");
   EXPECT_EQ(ReadFile(dir_ / "err.txt"),
