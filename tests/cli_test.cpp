@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "cli/options.h"
+#include "cli/command/options.h"
 #include "quolvex/convert.h"
 #include "quolvex/version.h"
 #include "tests/support/binary_runner.h"

@@ -1,5 +1,5 @@
 // The names that are devices on Windows, whatever follows them.
-#include "cli/device_names.h"
+#include "cli/platform/device_names.h"
 
 #include <gtest/gtest.h>
 

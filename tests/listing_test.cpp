@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/listing_rows.h"
+#include "cli/listing/listing_rows.h"
 #include "tests/support/convert_checks.h"
 #include "tests/support/listing_text.h"
 #include "tests/support/scenario_builder.h"

@@ -1,7 +1,7 @@
 // The command line's grammar: options before the files, "--" ending them,
 // only the exact option forms with a valid value read as options, and
 // every other argument a file name.
-#include "cli/options.h"
+#include "cli/command/options.h"
 
 #include <gtest/gtest.h>
 

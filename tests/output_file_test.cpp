@@ -1,6 +1,6 @@
 // The output file as the core uses it: what it reads back is what was
 // written and patched, and nothing is in place before Finish.
-#include "cli/output_file.h"
+#include "cli/platform/output_file.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "cli/output_file.h"
+#include "cli/platform/output_file.h"
 #include "quolvex/convert.h"
 #include "tests/support/binary_runner.h"
 #include "tests/support/conversion_run.h"

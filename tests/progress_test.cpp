@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/progress_line.h"
+#include "cli/batch/progress_line.h"
 #include "tests/support/binary_runner.h"
 #include "tests/support/folder_test.h"
 #include "tests/support/scenario_builder.h"

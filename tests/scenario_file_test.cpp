@@ -1,7 +1,7 @@
 // Opening the scenario: a regular file is read as the conversion goes and
 // holds the bytes its size said when it was opened; one that loses bytes
 // meanwhile is a read failure, not a damaged scenario.
-#include "cli/scenario_file.h"
+#include "cli/platform/scenario_file.h"
 
 #include <gtest/gtest.h>
 

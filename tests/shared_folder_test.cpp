@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "cli/output_folder.h"
+#include "cli/platform/output_folder.h"
 #include "quolvex/convert.h"
 #include "tests/support/binary_runner.h"
 #include "tests/support/conversion_run.h"

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "cli/batch.h"
-#include "cli/command_line.h"
-#include "cli/console.h"
-#include "cli/list_command.h"
-#include "cli/messages.h"
-#include "cli/options.h"
-#include "cli/process_setup.h"
+#include "cli/batch/run_files.h"
+#include "cli/platform/command_line.h"
+#include "cli/batch/console.h"
+#include "cli/listing/list_file.h"
+#include "cli/command/outcome_texts.h"
+#include "cli/command/options.h"
+#include "cli/platform/process_setup.h"
 
 int main(int argc, char** argv) {
   quolvex::PrepareProcess();

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "cli/messages.h"
+#include "cli/command/outcome_texts.h"
 #include "quolvex/convert.h"
 
 namespace quolvex::testing {

@@ -1,0 +1,46 @@
+// The messages of a run's files in the order of the files, whatever order
+// their conversions finish in: the first unfinished file's messages are
+// printed as they happen, a later file's are held until every file before
+// it has finished.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cli/batch/console.h"
+#include "cli/convert/convert_file.h"
+
+namespace quolvex {
+
+class OrderedMessages {
+ public:
+  OrderedMessages(Console& console, std::size_t files);
+  ~OrderedMessages();
+  OrderedMessages(const OrderedMessages&) = delete;
+  OrderedMessages& operator=(const OrderedMessages&) = delete;
+
+  // Where the messages of file `file` go; valid as long as this object.
+  FileMessages& For(std::size_t file);
+  // File `file` prints nothing more.
+  void Finished(std::size_t file);
+
+ private:
+  class OfFile;
+  using Held = std::vector<std::pair<std::FILE*, std::string>>;
+
+  void Emit(std::size_t file, std::FILE* stream, std::string_view text);
+
+  Console& console_;
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<OfFile>> files_;
+  std::vector<Held> held_;
+  std::vector<bool> finished_;
+  std::size_t first_ = 0;  // the first unfinished file
+};
+
+}  // namespace quolvex

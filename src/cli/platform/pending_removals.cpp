@@ -1,0 +1,83 @@
+#include "cli/platform/pending_removals.h"
+
+#include <atomic>
+#include <cstddef>
+
+#ifdef _WIN32
+#include "cli/platform/windows/windows_api.h"
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace quolvex {
+
+namespace {
+
+// As many as the conversions that may run at once.
+constexpr std::size_t kSlots = 1024;
+
+// A slot's life: free, taken by its conversion while it fills it in,
+// ready (the handler may remove the file), and removing (the handler has
+// claimed it: the process is ending).
+enum State : int { kFree, kFilling, kReady, kRemoving };
+
+struct Slot {
+  std::atomic<int> state{kFree};
+  int folder = 0;  // zero-initialised: the table costs no page of the program file
+  const NativeChar* name = nullptr;
+};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler uses it");
+
+Slot gSlots[kSlots];
+
+void Remove(const Slot& slot) {
+#ifdef _WIN32
+  DeleteFileW(slot.name);
+#else
+  unlinkat(slot.folder, slot.name, 0);
+#endif
+}
+
+// A handler has claimed the slot and ends the process: it is waited for.
+[[noreturn]] void AwaitTheEnd() {
+  for (;;) {
+#ifdef _WIN32
+    Sleep(INFINITE);
+#else
+    pause();
+#endif
+  }
+}
+
+}  // namespace
+
+bool PendingRemoval::Register(int folder, const NativeChar* name) {
+  Clear();
+  for (std::size_t k = 0; k < kSlots; ++k) {
+    int expected = kFree;
+    if (!gSlots[k].state.compare_exchange_strong(expected, kFilling)) continue;
+    gSlots[k].folder = folder;
+    gSlots[k].name = name;
+    gSlots[k].state.store(kReady);
+    slot_ = static_cast<int>(k);
+    return true;
+  }
+  return false;
+}
+
+void PendingRemoval::Clear() {
+  if (slot_ < 0) return;
+  int expected = kReady;
+  if (!gSlots[slot_].state.compare_exchange_strong(expected, kFree)) AwaitTheEnd();
+  slot_ = -1;
+}
+
+void RemovePendingFiles() {
+  for (Slot& slot : gSlots) {
+    int expected = kReady;
+    if (slot.state.compare_exchange_strong(expected, kRemoving)) Remove(slot);
+  }
+}
+
+}  // namespace quolvex

@@ -1,0 +1,132 @@
+#include "cli/platform/posix/path_walk.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <utility>
+
+#include "cli/platform/output_file.h"
+
+namespace quolvex {
+
+namespace {
+
+// As the system's own limit on the links of one lookup.
+constexpr int kMostLinks = 40;
+
+[[noreturn]] void Fail(int error) {
+  throw OutputFileError{std::string("cannot create: ") + std::strerror(error)};
+}
+
+// The components of `path` in front of those still to walk.
+void PutInFront(const std::string& path, std::deque<std::string>& pending) {
+  std::deque<std::string> components;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    if (end > start) components.emplace_back(path, start, end - start);
+    start = end + 1;
+  }
+  pending.insert(pending.begin(), components.begin(), components.end());
+}
+
+Descriptor OpenFolder(int folder, const char* name) {
+  Descriptor opened(openat(folder, name, O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!opened.valid()) Fail(errno);
+  return opened;
+}
+
+// The walk behind FindPlace and MakeFolders: with `makeFolders` every
+// component is a folder, made when missing.
+Place Walk(const std::string& path, bool makeFolders) {
+  std::deque<std::string> pending;
+  PutInFront(path, pending);
+  Place place;
+  place.folder = OpenFolder(AT_FDCWD, !path.empty() && path[0] == '/' ? "/" : ".");
+  int links = 0;
+  while (!pending.empty()) {
+    std::string name = std::move(pending.front());
+    pending.pop_front();
+    const bool last = pending.empty();
+    if (name == "." && !last) continue;
+    Descriptor node(openat(place.folder.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (!node.valid()) {
+      const int error = errno;
+      if (error == ENOENT && makeFolders) {
+        if (mkdirat(place.folder.get(), name.c_str(), 0777) != 0 && errno != EEXIST) Fail(errno);
+        pending.push_front(std::move(name));  // looked up again: a link may have won the race
+        continue;
+      }
+      if (error != ENOENT || !last) Fail(error);
+      place.name = std::move(name);
+      return place;
+    }
+    struct stat status {};
+    if (fstat(node.get(), &status) != 0) Fail(errno);
+    if (S_ISLNK(status.st_mode)) {
+      if (!OwnerIsTrusted(status)) RefuseOwner(status);
+      if (++links > kMostLinks) Fail(ELOOP);
+      std::string target(static_cast<std::size_t>(status.st_size) + 1, '\0');
+      const ssize_t size = readlinkat(node.get(), "", target.data(), target.size());
+      if (size < 0) Fail(errno);
+      if (static_cast<std::size_t>(size) >= target.size()) Fail(ELOOP);  // changed meanwhile
+      target.resize(static_cast<std::size_t>(size));
+      if (target.empty()) Fail(ENOENT);
+      if (target[0] == '/') place.folder = OpenFolder(AT_FDCWD, "/");
+      PutInFront(target, pending);
+      continue;
+    }
+    if (last && !makeFolders) {
+      place.name = std::move(name);
+      place.node = std::move(node);
+      place.status = status;
+      return place;
+    }
+    if (!S_ISDIR(status.st_mode)) Fail(ENOTDIR);
+    place.folder = std::move(node);
+  }
+  return place;
+}
+
+}  // namespace
+
+Descriptor& Descriptor::operator=(Descriptor&& other) noexcept {
+  if (this != &other) {
+    Reset();
+    fd_ = other.Release();
+  }
+  return *this;
+}
+
+int Descriptor::Release() { return std::exchange(fd_, -1); }
+
+int Descriptor::Reset() {
+  if (fd_ < 0) return 0;
+  return close(std::exchange(fd_, -1));
+}
+
+Place FindPlace(const std::string& path) {
+  Place place = Walk(path, false);
+  if (place.name.empty()) Fail(EISDIR);  // the path ends in a folder
+  return place;
+}
+
+Descriptor MakeFolders(const std::string& path) { return std::move(Walk(path, true).folder); }
+
+bool OwnerIsTrusted(const struct stat& status) {
+  return status.st_uid == geteuid() || status.st_uid == 0;
+}
+
+void RefuseOwner(const struct stat& status) {
+  const char* what = S_ISLNK(status.st_mode)    ? "a symbolic link"
+                     : S_ISFIFO(status.st_mode) ? "a FIFO"
+                                                : "a device";
+  throw OutputFileError{std::string("cannot create: ") + std::strerror(EACCES) + " (" + what +
+                        " owned by another user)"};
+}
+
+}  // namespace quolvex

@@ -1,0 +1,126 @@
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+
+#include "cli/platform/posix/signals_blocked.h"
+#include "cli/platform/pending_removals.h"
+#include "cli/platform/process_setup.h"
+
+namespace quolvex {
+
+namespace {
+
+// Every signal whose default action ends the process, but SIGKILL and
+// SIGSTOP, which cannot be caught, and SIGPIPE and SIGXFSZ, which are
+// ignored so that a write fails instead. The faults (SIGSEGV, SIGBUS,
+// SIGFPE, SIGILL, SIGTRAP, SIGABRT, SIGSYS) are among them: the handler
+// only reads the slot table and unlinks, which a damaged heap cannot
+// disturb, and the fault then ends the process as it would have.
+constexpr int kEndingSignals[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1,
+    SIGSEGV,   SIGUSR2, SIGALRM, SIGTERM, SIGXCPU, SIGSYS,  SIGVTALRM, SIGPROF, SIGIO,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
+
+unsigned gCreationMask = 022;
+bool gCanNameUnnamedFiles = false;
+
+sigset_t EndingSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int signal : kEndingSignals) sigaddset(&set, signal);
+#ifdef SIGRTMIN
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(&set, signal);
+#endif
+  return set;
+}
+
+extern "C" void RemovePendingFilesAndEnd(int signal) {
+  RemovePendingFiles();
+  // SA_RESETHAND has put the default action back; the signal, blocked
+  // while the handler runs, is delivered when it returns. A fault happens
+  // again when the faulting instruction is run again.
+  raise(signal);
+}
+
+// A stack for the handler, so that it also runs when the main thread's
+// stack has overflowed (SIGSEGV).
+void GiveTheHandlerAStack() {
+  static char stack[1 << 16];
+  stack_t alternate{};
+  alternate.ss_sp = stack;
+  alternate.ss_size = sizeof stack;
+  sigaltstack(&alternate, nullptr);
+}
+
+void InstallCleanup() {
+  GiveTheHandlerAStack();
+  const SignalsBlocked blocked;
+  const sigset_t set = EndingSignals();
+  struct sigaction action {};
+  action.sa_handler = RemovePendingFilesAndEnd;
+  action.sa_flags = SA_RESETHAND | SA_ONSTACK;
+  action.sa_mask = set;  // another ending signal waits until the files are removed
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (sigismember(&set, signal) != 1) continue;
+    struct sigaction before {};
+    // One call a signal: one that was ignored (run under nohup, say) is
+    // set back to ignored, and one that came meanwhile, blocked, is then
+    // discarded as it would have been.
+    if (sigaction(signal, &action, &before) == 0 && before.sa_handler == SIG_IGN) {
+      sigaction(signal, &before, nullptr);
+    }
+  }
+}
+
+// A file made without a name is named by linking /proc/self/fd/N: it
+// works where /proc is mounted and shows the process's own descriptors,
+// among them standard input, which is open by now.
+bool ProcShowsOwnDescriptors() {
+  struct stat input {};
+  return stat("/proc/self/fd/0", &input) == 0;
+}
+
+}  // namespace
+
+void PrepareProcess() {
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+      if (opened >= 0 && opened != fd) {
+        dup2(opened, fd);
+        close(opened);
+      }
+    }
+  }
+  const mode_t mask = umask(0);
+  umask(mask);
+  gCreationMask = mask;
+  gCanNameUnnamedFiles = ProcShowsOwnDescriptors();
+  InstallCleanup();
+}
+
+unsigned CreationMask() { return gCreationMask; }
+
+bool CanNameUnnamedFiles() { return gCanNameUnnamedFiles; }
+
+SignalsBlocked::SignalsBlocked() {
+  const sigset_t set = EndingSignals();
+  pthread_sigmask(SIG_BLOCK, &set, &old_);
+}
+
+SignalsBlocked::~SignalsBlocked() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+
+}  // namespace quolvex

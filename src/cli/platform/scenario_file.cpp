@@ -1,0 +1,218 @@
+#include "cli/platform/scenario_file.h"
+
+#ifdef _WIN32
+#include "cli/platform/device_names.h"
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
+#include <system_error>
+#include <utility>
+
+namespace quolvex {
+
+namespace {
+
+// Offsets into the image are signed 32-bit.
+constexpr std::size_t kLargestImage = std::numeric_limits<std::int32_t>::max();
+// Said of any file of 2^31 bytes or more, the size that the offsets reach.
+constexpr const char* kTooLarge = "larger than 2 GiB";
+
+// Read with the C library, whose errno says why an open or read failed.
+// A named pipe is read as a pipe is: its open waits for a writer.
+std::FILE* OpenForReading(const std::filesystem::path& path) {
+#ifdef _WIN32
+  return _wfopen(path.c_str(), L"rb");
+#else
+  const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  std::FILE* file = fdopen(fd, "rb");
+  if (file == nullptr) {
+    const int error = errno;
+    close(fd);
+    errno = error;
+  }
+  return file;
+#endif
+}
+
+std::string SystemReason(int error) {
+  return error != 0 ? std::strerror(error) : "the system gives no reason";
+}
+
+LoadOutcome Failure(std::string reason) { return LoadOutcome{std::nullopt, std::move(reason)}; }
+
+// A regular file of a known size, read in order without stdio's buffer:
+// the image's window is the only copy.
+class StreamedFile final : public ScenarioSource {
+ public:
+  StreamedFile(std::unique_ptr<std::FILE, CloseFile> file, std::int64_t size)
+      : file_(std::move(file)), size_(size) {
+    std::setvbuf(file_.get(), nullptr, _IONBF, 0);
+  }
+
+  std::int64_t Size() const override { return size_; }
+
+  // Asked for no more than the size leaves, a read that comes short is a
+  // failure or a file that lost bytes since it was opened.
+  std::size_t Read(std::uint8_t* into, std::size_t count) override {
+    errno = 0;
+    const std::size_t got = std::fread(into, 1, count, file_.get());
+    if (got < count) {
+      if (std::ferror(file_.get()) != 0) throw InputFileError{SystemReason(errno)};
+      throw InputFileError{"the file was shortened while it was read"};
+    }
+    return got;
+  }
+
+ private:
+  std::unique_ptr<std::FILE, CloseFile> file_;
+  std::int64_t size_;
+};
+
+// A file loaded whole, given out from memory.
+class LoadedSource final : public ScenarioSource {
+ public:
+  explicit LoadedSource(LoadedFile file) : file_(std::move(file)), bytes_(file_.view()) {}
+
+  std::int64_t Size() const override { return bytes_.Size(); }
+  std::size_t Read(std::uint8_t* into, std::size_t count) override {
+    return bytes_.Read(into, count);
+  }
+
+ private:
+  LoadedFile file_;
+  MemorySource bytes_;
+};
+
+// Memory for an image of `capacity` bytes, freed by ReleaseImage.
+char* AllocateImage(std::size_t capacity) {
+  void* bytes = std::malloc(capacity > 0 ? capacity : 1);
+  if (bytes == nullptr) throw std::bad_alloc();
+  return static_cast<char*>(bytes);
+}
+
+// Reads `in` whole, from where it is to its end; `size` is what the file
+// said it holds, or 0.
+LoadOutcome LoadWhole(std::FILE* in, std::uintmax_t size) {
+  constexpr std::size_t kChunk = std::size_t{1} << 20;
+  LoadedFile file;
+  try {
+    if (size > kLargestImage) return Failure(kTooLarge);
+    // The size the file reports is read in one go, straight into memory
+    // that is not zero-filled first. Reading on to the end whatever the
+    // size said reads a file that is still growing, or a device without a
+    // size, whole all the same.
+    std::size_t capacity = size > 0 ? static_cast<std::size_t>(size) : kChunk;
+    file.bytes.reset(AllocateImage(capacity));
+    for (;;) {
+      const std::size_t want = capacity - file.size;
+      errno = 0;
+      const std::size_t got = std::fread(file.bytes.get() + file.size, 1, want, in);
+      file.size += got;
+      if (std::ferror(in) != 0) return Failure(SystemReason(errno));
+      if (got < want) break;  // the end of the file
+      // A file that holds what its size said ends here; looking one byte
+      // ahead spares growing the buffer for more.
+      errno = 0;
+      const int next = std::fgetc(in);
+      if (next == EOF) {
+        if (std::ferror(in) != 0) return Failure(SystemReason(errno));
+        break;
+      }
+      std::ungetc(next, in);
+      if (capacity >= kLargestImage) return Failure(kTooLarge);
+      const std::size_t grown = capacity < kLargestImage - capacity ? 2 * capacity : kLargestImage;
+      std::unique_ptr<char[], ReleaseImage> larger(AllocateImage(grown));
+      std::memcpy(larger.get(), file.bytes.get(), file.size);
+      file.bytes = std::move(larger);
+      capacity = grown;
+    }
+  } catch (const std::bad_alloc&) {
+    return Failure("out of memory");
+  }
+  return LoadOutcome{std::move(file), std::string()};
+}
+
+}  // namespace
+
+LoadOutcome LoadWholeFile(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return Failure("is a folder");
+  errno = 0;
+  const std::unique_ptr<std::FILE, CloseFile> in(OpenForReading(path));
+  if (!in) return Failure(SystemReason(errno));
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  return LoadWhole(in.get(), ec ? 0 : size);
+}
+
+ScenarioFile ScenarioFile::Open(const std::filesystem::path& path) {
+  ScenarioFile opened;
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(path, ec);
+  // Linux opens a folder and fails only the read; Windows fails the open
+  // with "Permission denied". Both are plainer said this way.
+  if (std::filesystem::is_directory(status)) {
+    opened.failure_ = "is a folder";
+    return opened;
+  }
+#ifdef _WIN32
+  // Opening "AUX.txt" would open the device, and wait on it.
+  if (IsDeviceName(path.filename().string())) {
+    opened.failure_ = path.filename().string() + " is the name of a device";
+    return opened;
+  }
+#endif
+  const std::uintmax_t size =
+      !ec && std::filesystem::is_regular_file(status) ? std::filesystem::file_size(path, ec) : 0;
+  if (!ec && size > kLargestImage) {
+    opened.failure_ = kTooLarge;
+    return opened;
+  }
+  errno = 0;
+  opened.file_.reset(OpenForReading(path));
+  if (!opened.file_) {
+    opened.failure_ = SystemReason(errno);
+    return opened;
+  }
+  // A regular file that says 0 may not be empty: it is read whole too.
+  if (!ec && size > 0) opened.size_ = static_cast<std::int64_t>(size);
+  return opened;
+}
+
+ScenarioSource* ScenarioFile::Load() {
+  if (source_ || !file_) return source_.get();
+  if (size_ >= 0) {
+    source_ = std::make_unique<StreamedFile>(std::move(file_), size_);
+    return source_.get();
+  }
+  LoadOutcome loaded = LoadWhole(file_.get(), 0);
+  file_.reset();
+  if (!loaded.file) {
+    failure_ = std::move(loaded.failure);
+    return nullptr;
+  }
+  source_ = std::make_unique<LoadedSource>(std::move(*loaded.file));
+  return source_.get();
+}
+
+void CloseFile::operator()(std::FILE* file) const { std::fclose(file); }
+
+void ReleaseImage::operator()(char* bytes) const { std::free(bytes); }
+
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+  std::error_code ec;
+  const bool same = std::filesystem::equivalent(a, b, ec);
+  return !ec && same;
+}
+
+}  // namespace quolvex

@@ -1,0 +1,264 @@
+// clang-format off
+#include "cli/platform/windows/windows_api.h"
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
+#include <sys/stat.h>
+// clang-format on
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "cli/platform/device_names.h"
+#include "cli/platform/output_file.h"
+#include "cli/platform/pending_removals.h"
+
+namespace quolvex {
+namespace fs = std::filesystem;
+
+struct OutputFile::Handle {
+  int fd = -1;
+  std::wstring temporary;  // empty when the destination is written directly
+  std::wstring destination;
+  PendingRemoval removal;
+};
+
+namespace {
+
+[[noreturn]] void Fail(const char* what, int error) {
+  throw OutputFileError{std::string(what) + ": " + std::strerror(error)};
+}
+
+std::string SystemMessage(DWORD error) {
+  wchar_t* text = nullptr;
+  const DWORD chars = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string utf8;
+  if (chars > 0) {
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(chars), nullptr, 0,
+                                          nullptr, nullptr);
+    utf8.resize(static_cast<std::size_t>(bytes));
+    WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(chars), &utf8[0], bytes, nullptr,
+                        nullptr);
+  }
+  LocalFree(text);
+  while (!utf8.empty() && (utf8.back() == '\n' || utf8.back() == '\r' || utf8.back() == '.')) {
+    utf8.pop_back();
+  }
+  return utf8.empty() ? "error " + std::to_string(error) : utf8;
+}
+
+[[noreturn]] void FailWithSystem(const char* what, DWORD error) {
+  throw OutputFileError{std::string(what) + ": " + SystemMessage(error)};
+}
+
+// The file that `path` names: symbolic links followed to their end, so that
+// the link stays a link and the file it leads to is replaced. A loop is
+// refused, and left as it is.
+fs::path FollowLinks(fs::path path) {
+  constexpr int kMostLinks = 40;
+  std::error_code ec;
+  for (int k = 0; fs::is_symlink(path, ec); ++k) {
+    if (k == kMostLinks) Fail("cannot create", ELOOP);
+    const fs::path target = fs::read_symlink(path, ec);
+    if (ec) break;
+    path = target.is_absolute() ? target : path.parent_path() / target;
+  }
+  return path;
+}
+
+// The file name's ASCII letters, enough to tell a device's name.
+std::string AsciiName(const fs::path& file) {
+  const fs::path fileName = file.filename();
+  std::string name;
+  for (const wchar_t c : fileName.native()) name += c < 0x80 ? static_cast<char>(c) : '?';
+  return name;
+}
+
+// The temporary file's name without its random end: beside the file, hidden
+// and named after it, cut so that the whole name stays within the longest
+// file name that file systems allow, and never between the two halves of
+// a surrogate pair.
+std::wstring TemporaryStem(const fs::path& file) {
+  constexpr std::size_t kLongestKeptName = 100;
+  std::wstring name = file.filename().native();
+  if (name.size() > kLongestKeptName) {
+    std::size_t kept = kLongestKeptName;
+    if (name[kept - 1] >= 0xd800 && name[kept - 1] <= 0xdbff) --kept;
+    name.resize(kept);
+  }
+  return (file.parent_path() / (L"." + name + L".")).native();
+}
+
+// The attributes that a replaced file passes on to its replacement.
+constexpr DWORD kCarriedAttributes =
+    FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+
+// Renames `temporary` over `destination`, which keeps its read-only, hidden
+// and system attributes. A read-only file cannot be replaced: the attribute
+// is taken off first, and put back when the rename fails.
+bool ReplaceKeepingAttributes(const std::wstring& temporary, const std::wstring& destination) {
+  const DWORD old = GetFileAttributesW(destination.c_str());
+  const DWORD carried = old == INVALID_FILE_ATTRIBUTES ? 0 : old & kCarriedAttributes;
+  if ((carried & FILE_ATTRIBUTE_READONLY) != 0) {
+    SetFileAttributesW(destination.c_str(), old & ~FILE_ATTRIBUTE_READONLY);
+  }
+  if (!MoveFileExW(temporary.c_str(), destination.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    const DWORD error = GetLastError();
+    if ((carried & FILE_ATTRIBUTE_READONLY) != 0) SetFileAttributesW(destination.c_str(), old);
+    SetLastError(error);
+    return false;
+  }
+  if (carried != 0) SetFileAttributesW(destination.c_str(), carried);
+  return true;
+}
+
+int WriteAll(int fd, const char* bytes, std::size_t size) {
+  constexpr std::size_t kMostAtOnce = std::size_t{1} << 30;
+  while (size > 0) {
+    const unsigned part = static_cast<unsigned>(size < kMostAtOnce ? size : kMostAtOnce);
+    const int written = _write(fd, bytes, part);
+    if (written < 0) return errno;
+    if (written == 0) return ENOSPC;
+    bytes += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::unique_ptr<OutputFile> OutputFile::Open(const fs::path& destination) {
+  const fs::path file = FollowLinks(destination);
+  if (IsDeviceName(AsciiName(file))) {
+    throw OutputFileError{"cannot create: " + AsciiName(file) + " is the name of a device"};
+  }
+  std::error_code ec;
+  const fs::file_status status = fs::status(file, ec);
+  auto handle = std::make_unique<Handle>();
+  handle->destination = file.native();
+  if (fs::is_directory(status)) Fail("cannot create", EISDIR);
+  if (fs::exists(status) && !fs::is_regular_file(status)) {  // a device
+    if (_wsopen_s(&handle->fd, file.c_str(), _O_WRONLY | _O_TRUNC | _O_BINARY, _SH_DENYNO,
+                  _S_IREAD | _S_IWRITE) != 0) {
+      Fail("cannot create", errno);
+    }
+    return std::unique_ptr<OutputFile>(new OutputFile(std::move(handle), false));
+  }
+  // CREATE_NEW: a name that exists is never opened, another is tried
+  // instead. FILE_SHARE_DELETE lets the console handler delete the file
+  // while it is open: it goes when the process's handles close.
+  const std::wstring stem = TemporaryStem(file);
+  unsigned long long seed = GetTickCount64() ^
+                            (static_cast<unsigned long long>(GetCurrentProcessId()) << 32) ^
+                            reinterpret_cast<std::uintptr_t>(handle.get());
+  // Each name is registered for the console handler before it is made, so
+  // that a Ctrl-C at any moment removes it.
+  constexpr int kAttempts = 100;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    static const wchar_t kLetters[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
+    handle->temporary = stem;
+    for (int k = 0; k < 6; ++k) handle->temporary += kLetters[(seed >> (16 + 5 * k)) % 36];
+    if (!handle->removal.Register(-1, handle->temporary.c_str())) Fail("cannot create", EMFILE);
+    const HANDLE created = CreateFileW(handle->temporary.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (created == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      handle->removal.Clear();
+      handle->temporary.clear();
+      if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
+      FailWithSystem("cannot create", error);
+    }
+    auto output = std::unique_ptr<OutputFile>(new OutputFile(std::move(handle), true));
+    Handle& made = *output->handle_;
+    made.fd = _open_osfhandle(reinterpret_cast<intptr_t>(created), _O_RDWR | _O_BINARY);
+    if (made.fd < 0) {
+      const int error = errno;
+      CloseHandle(created);
+      Fail("cannot create", error);  // the destructor removes the file
+    }
+    return output;
+  }
+  Fail("cannot create", EEXIST);
+}
+
+void OutputFile::Write(std::string_view bytes) {
+  if (const int error = WriteAll(handle_->fd, bytes.data(), bytes.size())) {
+    Fail("cannot write", error);
+  }
+}
+
+void OutputFile::Overwrite(std::uint64_t offset, std::string_view bytes) {
+  const __int64 end = _lseeki64(handle_->fd, 0, SEEK_END);
+  if (end < 0 || _lseeki64(handle_->fd, static_cast<__int64>(offset), SEEK_SET) < 0) {
+    Fail("cannot write", errno);
+  }
+  const int error = WriteAll(handle_->fd, bytes.data(), bytes.size());
+  if (error != 0 || _lseeki64(handle_->fd, end, SEEK_SET) < 0) {
+    Fail("cannot write", error != 0 ? error : errno);
+  }
+}
+
+void OutputFile::Truncate(std::uint64_t size) {
+  const auto at = static_cast<__int64>(size);
+  if (const errno_t error = _chsize_s(handle_->fd, at)) Fail("cannot write", error);
+  if (_lseeki64(handle_->fd, at, SEEK_SET) < 0) Fail("cannot write", errno);
+}
+
+void OutputFile::ReadBack(std::uint64_t offset, char* into, std::size_t size) {
+  const __int64 end = _lseeki64(handle_->fd, 0, SEEK_END);
+  if (end < 0 || _lseeki64(handle_->fd, static_cast<__int64>(offset), SEEK_SET) < 0) {
+    Fail("cannot write", errno);
+  }
+  constexpr std::size_t kMostAtOnce = std::size_t{1} << 30;
+  while (size > 0) {
+    const unsigned part = static_cast<unsigned>(size < kMostAtOnce ? size : kMostAtOnce);
+    const int got = _read(handle_->fd, into, part);
+    if (got < 0) Fail("cannot write", errno);
+    if (got == 0) Fail("cannot write", EIO);  // shorter than what was written
+    into += got;
+    size -= static_cast<std::size_t>(got);
+  }
+  if (_lseeki64(handle_->fd, end, SEEK_SET) < 0) Fail("cannot write", errno);
+}
+
+void OutputFile::Finish() {
+  const int closed = _close(handle_->fd);
+  handle_->fd = -1;
+  if (closed != 0) {
+    const int error = errno;
+    Abandon();
+    Fail("cannot write", error);
+  }
+  if (!replacing_) return;
+  if (!ReplaceKeepingAttributes(handle_->temporary, handle_->destination)) {
+    const DWORD error = GetLastError();
+    Abandon();
+    FailWithSystem("cannot rename", error);
+  }
+  // From here the console handler finds no file under the temporary name.
+  handle_->removal.Clear();
+  handle_->temporary.clear();
+}
+
+void OutputFile::Abandon() {
+  if (handle_->fd >= 0) _close(handle_->fd);
+  handle_->fd = -1;
+  if (handle_->temporary.empty()) return;
+  DeleteFileW(handle_->temporary.c_str());
+  handle_->removal.Clear();
+  handle_->temporary.clear();
+}
+
+OutputFile::OutputFile(std::unique_ptr<Handle> handle, bool replacing)
+    : handle_(std::move(handle)), replacing_(replacing) {}
+
+OutputFile::~OutputFile() { Abandon(); }
+
+}  // namespace quolvex

@@ -1,0 +1,27 @@
+#include "cli/platform/pending_removals.h"
+#include "cli/platform/process_setup.h"
+#include "cli/platform/windows/windows_api.h"
+
+namespace quolvex {
+
+namespace {
+
+// Ctrl-C, Ctrl-Break, closing the console, logging off and shutting down:
+// the temporary files are removed, then the default handler ends the
+// process. The handler runs on a thread of its own.
+BOOL WINAPI RemovePendingFilesOnControl(DWORD) {
+  RemovePendingFiles();
+  return FALSE;
+}
+
+}  // namespace
+
+// There are no signals to ignore, and a file opened by the program never
+// takes the place of a standard stream.
+void PrepareProcess() { SetConsoleCtrlHandler(RemovePendingFilesOnControl, TRUE); }
+
+unsigned CreationMask() { return 0; }
+
+bool CanNameUnnamedFiles() { return false; }
+
+}  // namespace quolvex
