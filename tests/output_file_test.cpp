@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "cli/platform/process_setup.h"
 #include "tests/support/binary_runner.h"
 #include "tests/support/folder_test.h"
 
@@ -18,7 +19,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using OutputFileTest = FolderTest;
+// Each test runs with what the program finds on this system (an unnamed
+// file named at the end, on Linux) and with a named temporary file forced.
+class OutputFileTest : public FolderTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  std::unique_ptr<OutputFile> Open(const fs::path& destination) const {
+    OutputCapabilities capabilities = SystemCapabilities();
+    if (!GetParam()) capabilities.unnamedFiles = false;
+    return OutputFile::Open(destination, capabilities);
+  }
+};
+INSTANTIATE_TEST_SUITE_P(Files, OutputFileTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "AsTheProgram" : "NamedTemporary";
+                         });
 
 std::string ReadBack(OutputFile& file, std::uint64_t offset, std::size_t size) {
   std::string bytes(size, '\0');
@@ -26,9 +40,9 @@ std::string ReadBack(OutputFile& file, std::uint64_t offset, std::size_t size) {
   return bytes;
 }
 
-TEST_F(OutputFileTest, ReadsBackWhatWasWrittenAndPatched) {
+TEST_P(OutputFileTest, ReadsBackWhatWasWrittenAndPatched) {
   WriteFile(dir_ / "scene.dat", "previous output\n");
-  const std::unique_ptr<OutputFile> file = OutputFile::Open(dir_ / "scene.dat");
+  const std::unique_ptr<OutputFile> file = Open(dir_ / "scene.dat");
   ASSERT_TRUE(file->Rewritable());
   file->Write("jump3 xxxxxxxx\n");
   file->Write(std::string(100000, 'a'));
@@ -40,40 +54,41 @@ TEST_F(OutputFileTest, ReadsBackWhatWasWrittenAndPatched) {
   file->Truncate(100015 + 3);
   EXPECT_EQ(ReadBack(*file, 100010, 8), "aaaaaend");
   // More than was written is a failure of the file, not of the scenario.
-  EXPECT_THROW(ReadBack(*file, 100010, 9), OutputFileError);
+  EXPECT_THROW(ReadBack(*file, 100010, 9), FileError);
   EXPECT_EQ(ReadFile(dir_ / "scene.dat"), "previous output\n");
   file->Finish();
   EXPECT_EQ(ReadFile(dir_ / "scene.dat"), "jump3 00000042\n" + std::string(100000, 'a') + "end");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 
-TEST_F(OutputFileTest, AbandonedLeavesTheDestinationAsItWas) {
+TEST_P(OutputFileTest, AbandonedLeavesTheDestinationAsItWas) {
   WriteFile(dir_ / "scene.dat", "previous output\n");
   {
-    const std::unique_ptr<OutputFile> file = OutputFile::Open(dir_ / "scene.dat");
+    const std::unique_ptr<OutputFile> file = Open(dir_ / "scene.dat");
     file->Write("new output\n");
   }
-  const std::unique_ptr<OutputFile> file = OutputFile::Open(dir_ / "other.dat");
+  const std::unique_ptr<OutputFile> file = Open(dir_ / "other.dat");
   file->Write("new output\n");
   file->Abandon();
   EXPECT_EQ(ReadFile(dir_ / "scene.dat"), "previous output\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 
-TEST_F(OutputFileTest, FailuresAreThrownWithTheReason) {
+TEST_P(OutputFileTest, FailuresAreThrownWithTheReason) {
   fs::create_directories(dir_ / "folder.dat");
   try {
-    OutputFile::Open(dir_ / "folder.dat");
+    Open(dir_ / "folder.dat");
     ADD_FAILURE() << "a folder was opened as the output";
-  } catch (const OutputFileError& error) {
-    EXPECT_EQ(error.reason, "cannot create: Is a directory");
+  } catch (const FileError& error) {
+    EXPECT_EQ(error.action, FileAction::kCreate);
+    EXPECT_EQ(error.reason, "Is a directory");
   }
-  EXPECT_THROW(OutputFile::Open(dir_ / "missing" / "scene.dat"), OutputFileError);
+  EXPECT_THROW(Open(dir_ / "missing" / "scene.dat"), FileError);
 }
 
 // One OutputFile per conversion, on threads of one process: every output
 // is whole and nothing else is left.
-TEST_F(OutputFileTest, ConversionsOnThreadsAtOnceKeepToTheirOwnFiles) {
+TEST_P(OutputFileTest, ConversionsOnThreadsAtOnceKeepToTheirOwnFiles) {
   constexpr int kThreads = 16;
   constexpr int kFilesEach = 20;
   std::vector<std::thread> threads;
@@ -81,7 +96,7 @@ TEST_F(OutputFileTest, ConversionsOnThreadsAtOnceKeepToTheirOwnFiles) {
     threads.emplace_back([&, t] {
       for (int k = 0; k < kFilesEach; ++k) {
         const std::string name = std::to_string(t) + "-" + std::to_string(k) + ".dat";
-        const std::unique_ptr<OutputFile> file = OutputFile::Open(dir_ / name);
+        const std::unique_ptr<OutputFile> file = Open(dir_ / name);
         file->Write(std::string(1000 + k, static_cast<char>('a' + t)));
         file->Overwrite(0, name);
         if (k % 3 == 2) {

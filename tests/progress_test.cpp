@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/batch/progress_line.h"
+#include "cli/command/run_texts.h"
 #include "tests/support/binary_runner.h"
 #include "tests/support/folder_test.h"
 #include "tests/support/scenario_builder.h"
@@ -29,23 +29,34 @@ std::string OneLine() {
   return s.bytes();
 }
 
+// Jobs named `inputs`, each with its progress.
+std::vector<FileJob> JobsOf(const std::vector<std::string>& inputs,
+                            std::vector<FileProgress>& progress) {
+  std::vector<FileJob> jobs(inputs.size());
+  for (std::size_t k = 0; k < inputs.size(); ++k) {
+    jobs[k].input = inputs[k];
+    jobs[k].progress = &progress[k];
+  }
+  return jobs;
+}
+
 TEST(ProgressText, FilesDoneTheCurrentFileAndHowFar) {
   std::vector<FileProgress> progress(3);
-  const std::vector<std::string> inputs = {"a.txt", "b.txt", "c.txt"};
-  EXPECT_EQ(ProgressText(inputs, progress), "quolvex: 0 of 3 files");
+  const std::vector<FileJob> jobs = JobsOf({"a.txt", "b.txt", "c.txt"}, progress);
+  EXPECT_EQ(ProgressText(jobs), "quolvex: 0 of 3 files");
   progress[0].running = true;
   progress[0].finished = true;
   progress[1].running = true;
   progress[2].running = true;
-  EXPECT_EQ(ProgressText(inputs, progress), "quolvex: 1 of 3 files, b.txt");  // the earliest
+  EXPECT_EQ(ProgressText(jobs), "quolvex: 1 of 3 files, b.txt");  // the earliest
   progress[1].size = 200;
   progress[1].decoded = 84;
-  EXPECT_EQ(ProgressText(inputs, progress), "quolvex: 1 of 3 files, b.txt 42%");
+  EXPECT_EQ(ProgressText(jobs), "quolvex: 1 of 3 files, b.txt 42%");
   std::vector<FileProgress> one(1);
   one[0].running = true;
   one[0].size = 1000;
   one[0].decoded = 1000;
-  EXPECT_EQ(ProgressText({"big.txt"}, one), "quolvex: big.txt 100%");
+  EXPECT_EQ(ProgressText(JobsOf({"big.txt"}, one)), "quolvex: big.txt 100%");
 }
 
 class Progress : public FolderTest {

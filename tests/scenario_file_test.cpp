@@ -39,39 +39,50 @@ TEST_F(ScenarioFileTest, GivesTheFileInOrder) {
   WriteFile(dir_ / "scene.txt", content);
   WriteFile(dir_ / "empty.txt", "");
   ScenarioFile opened = ScenarioFile::Open(dir_ / "scene.txt");
-  ScenarioSource* source = opened.Load();
-  ASSERT_TRUE(source) << opened.failure();
-  EXPECT_EQ(source->Size(), 5000);
-  EXPECT_EQ(ReadAll(*source, 999), content);
+  ScenarioSource& source = opened.Load();
+  EXPECT_EQ(source.Size(), 5000);
+  EXPECT_EQ(ReadAll(source, 999), content);
+  EXPECT_FALSE(opened.LoadedBytes()) << "a regular file is read as the conversion goes";
   // A file that says it is empty is read to its end all the same.
   ScenarioFile empty = ScenarioFile::Open(dir_ / "empty.txt");
-  ASSERT_TRUE(empty.Load()) << empty.failure();
-  EXPECT_EQ(empty.Load()->Size(), 0);
+  EXPECT_EQ(empty.Load().Size(), 0);
+  ASSERT_TRUE(empty.LoadedBytes());
 }
 
 TEST_F(ScenarioFileTest, AFileThatLosesBytesWhileReadIsAReadFailure) {
   WriteFile(dir_ / "scene.txt", std::string(4096, 'x'));
   ScenarioFile opened = ScenarioFile::Open(dir_ / "scene.txt");
-  ScenarioSource* source = opened.Load();
-  ASSERT_TRUE(source) << opened.failure();
+  ScenarioSource* source = &opened.Load();
   std::vector<std::uint8_t> buffer(4096);
   EXPECT_EQ(source->Read(buffer.data(), 1000), 1000u);
   fs::resize_file(dir_ / "scene.txt", 2000);
   try {
     source->Read(buffer.data(), 3096);
     ADD_FAILURE() << "the short read was not reported";
-  } catch (const InputFileError& error) {
+  } catch (const FileError& error) {
+    EXPECT_EQ(error.action, FileAction::kRead);
     EXPECT_EQ(error.reason, "the file was shortened while it was read");
   }
 }
 
+// The reason a file cannot be opened, or "" when it opens.
+std::string FailureOf(const fs::path& path) {
+  try {
+    ScenarioFile::Open(path);
+  } catch (const FileError& error) {
+    EXPECT_EQ(error.action, FileAction::kRead);
+    return error.reason;
+  }
+  return std::string();
+}
+
 TEST_F(ScenarioFileTest, OpeningFailsWithTheReason) {
   fs::create_directories(dir_ / "folder.txt");
-  EXPECT_EQ(ScenarioFile::Open(dir_ / "folder.txt").failure(), "is a folder");
-  EXPECT_FALSE(ScenarioFile::Open(dir_ / "missing.txt").opened());
+  EXPECT_EQ(FailureOf(dir_ / "folder.txt"), "is a folder");
+  EXPECT_EQ(FailureOf(dir_ / "missing.txt"), "No such file or directory");
   WriteFile(dir_ / "huge.txt", "");
   fs::resize_file(dir_ / "huge.txt", std::uintmax_t{1} << 31);  // sparse
-  EXPECT_EQ(ScenarioFile::Open(dir_ / "huge.txt").failure(), "larger than 2 GiB");
+  EXPECT_EQ(FailureOf(dir_ / "huge.txt"), "larger than 2 GiB");
 }
 
 }  // namespace

@@ -269,18 +269,25 @@ TEST_F(SharedFolder, WhatCanBeKnownEarlyIsRefusedBeforeTheBanner) {
 TEST_F(SharedFolder, TheOutputFolderIsMadeWithoutAnotherUsersLink) {
   const fs::path rootOnly = RootOnlyFolder();
   ASSERT_EQ(AsNobody("ln -s " + rootOnly.string() + " evil"), 0);
-  std::string reason;
-  EXPECT_FALSE(MakeOutputFolder(dir_ / "evil" / "made", reason));
-  EXPECT_EQ(reason, "cannot create: Permission denied (a symbolic link owned by another user)");
+  // The reason the folder cannot be made, or "" when it is made.
+  const auto failure = [](const fs::path& folder) {
+    try {
+      MakeOutputFolder(folder);
+    } catch (const FileError& error) {
+      EXPECT_EQ(error.action, FileAction::kCreate);
+      return error.reason;
+    }
+    return std::string();
+  };
+  EXPECT_EQ(failure(dir_ / "evil" / "made"),
+            "Permission denied (a symbolic link owned by another user)");
   EXPECT_TRUE(Entries(rootOnly).empty());
-  EXPECT_TRUE(MakeOutputFolder(dir_ / "out" / "a" / "b", reason)) << reason;
+  EXPECT_EQ(failure(dir_ / "out" / "a" / "b"), "");
   EXPECT_TRUE(fs::is_directory(dir_ / "out" / "a" / "b"));
-  EXPECT_TRUE(MakeOutputFolder(dir_ / "out" / "a", reason)) << reason;  // there already
+  EXPECT_EQ(failure(dir_ / "out" / "a"), "");  // there already
   WriteFile(dir_ / "file", "");
-  EXPECT_FALSE(MakeOutputFolder(dir_ / "file" / "sub", reason));
-  EXPECT_EQ(reason, "cannot create: Not a directory");
-  EXPECT_FALSE(MakeOutputFolder(dir_ / "file", reason));
-  EXPECT_EQ(reason, "cannot create: Not a directory");
+  EXPECT_EQ(failure(dir_ / "file" / "sub"), "Not a directory");
+  EXPECT_EQ(failure(dir_ / "file"), "Not a directory");
 }
 
 // A run started with its standard output on a full pipe: it stops at its

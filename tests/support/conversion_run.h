@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "cli/command/outcome_texts.h"
+#include "cli/convert/exit_status.h"
 #include "quolvex/convert.h"
 
 namespace quolvex::testing {
@@ -26,7 +27,7 @@ inline ConversionResult Reported(const Outcome& outcome, std::string_view inputN
   if (PrintsErrorLine(outcome)) result.stdoutText.append(kErrorLine);
   result.stderrText = StopReport(inputName, outcome);
   result.script = std::move(script);
-  result.status = ExitStatusOf(outcome);
+  result.status = StatusOf(outcome);
   return result;
 }
 

@@ -30,12 +30,6 @@ std::string_view LastColumns(std::string_view text, std::size_t columns) {
 
 }  // namespace
 
-void Print(std::FILE* stream, std::string_view text) {
-  if (text.empty()) return;
-  WriteText(stream, text);
-  std::fflush(stream);
-}
-
 void Console::Print(std::FILE* stream, std::string_view text) {
   const std::lock_guard<std::mutex> lock(mutex_);
   if (silenced_) return;

@@ -12,12 +12,6 @@
 
 namespace quolvex {
 
-// Prints `text` as it is and flushes the stream, so that what goes to the
-// other stream next comes after it in one log. A text that cannot be
-// written (a closed standard output) is not the conversion's failure: it
-// is dropped.
-void Print(std::FILE* stream, std::string_view text);
-
 class Console {
  public:
   // `progress`: standard error is a terminal that may show the progress

@@ -2,7 +2,7 @@
 
 namespace quolvex {
 
-class OrderedMessages::OfFile final : public FileMessages {
+class OrderedMessages::OfFile final : public FileTexts {
  public:
   OfFile(OrderedMessages& all, std::size_t file) : all_(all), file_(file) {}
   void Out(std::string_view text) override { all_.Emit(file_, stdout, text); }
@@ -21,7 +21,7 @@ OrderedMessages::OrderedMessages(Console& console, std::size_t files)
 
 OrderedMessages::~OrderedMessages() = default;
 
-FileMessages& OrderedMessages::For(std::size_t file) { return *files_[file]; }
+FileTexts& OrderedMessages::For(std::size_t file) { return *files_[file]; }
 
 void OrderedMessages::Emit(std::size_t file, std::FILE* stream, std::string_view text) {
   if (text.empty()) return;

@@ -13,9 +13,20 @@
 #include <vector>
 
 #include "cli/batch/console.h"
-#include "cli/convert/convert_file.h"
 
 namespace quolvex {
+
+// Where one file's texts go: standard output and standard error.
+class FileTexts {
+ public:
+  FileTexts() = default;
+  FileTexts(const FileTexts&) = delete;
+  FileTexts& operator=(const FileTexts&) = delete;
+  virtual ~FileTexts() = default;
+
+  virtual void Out(std::string_view text) = 0;
+  virtual void Err(std::string_view text) = 0;
+};
 
 class OrderedMessages {
  public:
@@ -25,7 +36,7 @@ class OrderedMessages {
   OrderedMessages& operator=(const OrderedMessages&) = delete;
 
   // Where the messages of file `file` go; valid as long as this object.
-  FileMessages& For(std::size_t file);
+  FileTexts& For(std::size_t file);
   // File `file` prints nothing more.
   void Finished(std::size_t file);
 

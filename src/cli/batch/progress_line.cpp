@@ -1,45 +1,12 @@
 #include "cli/batch/progress_line.h"
 
-#include <chrono>
+#include <utility>
 
 namespace quolvex {
-namespace {
 
-constexpr auto kFirstShown = std::chrono::milliseconds(500);
-constexpr auto kRedrawn = std::chrono::milliseconds(100);
-
-}  // namespace
-
-std::string ProgressText(const std::vector<std::string>& inputs,
-                         const std::vector<FileProgress>& progress) {
-  std::size_t done = 0;
-  std::size_t current = progress.size();
-  for (std::size_t k = 0; k < progress.size(); ++k) {
-    if (progress[k].finished.load()) {
-      ++done;
-    } else if (current == progress.size() && progress[k].running.load()) {
-      current = k;
-    }
-  }
-  std::string text = "quolvex: ";
-  if (inputs.size() > 1) {
-    text += std::to_string(done) + " of " + std::to_string(inputs.size()) + " files";
-    if (current < inputs.size()) text += ", ";
-  }
-  if (current < inputs.size()) {
-    text += inputs[current];
-    const std::int64_t size = progress[current].size.load();
-    const std::int64_t decoded = progress[current].decoded.load();
-    if (size > 0 && decoded > 0) {
-      text += " " + std::to_string(decoded >= size ? 100 : decoded * 100 / size) + "%";
-    }
-  }
-  return text;
-}
-
-ProgressLine::ProgressLine(bool shown, Console& console, const std::vector<std::string>& inputs,
-                           const std::vector<FileProgress>& progress)
-    : console_(console), inputs_(inputs), progress_(progress) {
+ProgressLine::ProgressLine(bool shown, Console& console, std::function<std::string()> text,
+                           ProgressDelays delays)
+    : console_(console), text_(std::move(text)), delays_(delays) {
   if (shown) thread_ = std::thread([this] { Run(); });
 }
 
@@ -56,10 +23,10 @@ ProgressLine::~ProgressLine() {
 
 void ProgressLine::Run() {
   std::unique_lock<std::mutex> lock(mutex_);
-  if (wake_.wait_for(lock, kFirstShown, [this] { return ending_; })) return;
+  if (wake_.wait_for(lock, delays_.firstShown, [this] { return ending_; })) return;
   do {
-    console_.ShowProgress(ProgressText(inputs_, progress_));
-  } while (!wake_.wait_for(lock, kRedrawn, [this] { return ending_; }));
+    console_.ShowProgress(text_());
+  } while (!wake_.wait_for(lock, delays_.redrawn, [this] { return ending_; }));
 }
 
 }  // namespace quolvex

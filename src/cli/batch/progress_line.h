@@ -1,32 +1,31 @@
-// The progress line of a run on a terminal: files done of files, the
-// current file and how far through it the conversion is, redrawn in place
-// a few times a second once the run has lasted half a second, and erased
-// when the run ends. Nothing of it is written when it is not shown.
+// The progress line of a run on a terminal, redrawn in place a few times a
+// second once the run has lasted a while, and erased when the run ends.
+// Nothing of it is written when it is not shown. What it says is the
+// caller's (the command layer's texts).
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
-#include <cstddef>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "cli/batch/console.h"
-#include "cli/convert/convert_file.h"
 
 namespace quolvex {
 
-// What the line says: "quolvex: 3 of 10 files, SEEN0004.TXT 42%", or for a
-// run of one file "quolvex: SEEN0004.TXT 42%". The percentage is left out
-// until the conversion has said how far it is.
-std::string ProgressText(const std::vector<std::string>& inputs,
-                         const std::vector<FileProgress>& progress);
+struct ProgressDelays {
+  std::chrono::milliseconds firstShown{500};  // a shorter run shows no line
+  std::chrono::milliseconds redrawn{100};
+};
 
 class ProgressLine {
  public:
-  // Shows the line on `console` while it lives, when `shown`.
-  ProgressLine(bool shown, Console& console, const std::vector<std::string>& inputs,
-               const std::vector<FileProgress>& progress);
+  // Shows `text()` on `console` while it lives, when `shown`; `text` is
+  // called on the line's own thread.
+  ProgressLine(bool shown, Console& console, std::function<std::string()> text,
+               ProgressDelays delays = ProgressDelays());
   ~ProgressLine();  // erases the line
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;
@@ -35,8 +34,8 @@ class ProgressLine {
   void Run();
 
   Console& console_;
-  const std::vector<std::string>& inputs_;
-  const std::vector<FileProgress>& progress_;
+  std::function<std::string()> text_;
+  ProgressDelays delays_;
   std::mutex mutex_;
   std::condition_variable wake_;
   bool ending_ = false;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/convert/convert_file.h"
+
 namespace quolvex {
 
 struct RunOrder {
@@ -18,8 +20,6 @@ struct RunOrder {
   std::vector<std::vector<std::size_t>> waitsFor;
 };
 
-// `outputNames` as the messages name them; empty for a file without one.
-RunOrder OrderOf(const std::vector<std::string>& inputs,
-                 const std::vector<std::string>& outputNames);
+RunOrder OrderOf(const std::vector<FileJob>& jobs);
 
 }  // namespace quolvex

@@ -63,17 +63,4 @@ bool PrintsErrorLine(const Outcome& outcome) {
          outcome.ending == Outcome::Ending::kOutOfMemory;
 }
 
-int ExitStatusOf(const Outcome& outcome) {
-  switch (outcome.ending) {
-    case Outcome::Ending::kConverted:
-      return kSuccess;
-    case Outcome::Ending::kAssertionStop:
-      return kAssertionFailed;
-    case Outcome::Ending::kErrorStop:
-    case Outcome::Ending::kOutOfMemory:
-      break;
-  }
-  return kRejected;
-}
-
 }  // namespace quolvex

@@ -1,5 +1,5 @@
-// Every text that the program prints about a conversion, and its exit
-// status, made from how the conversion ended.
+// The texts that tell how a conversion ended: the banner, the error stop's
+// line, and the reasons for a stop.
 #pragma once
 
 #include <string>
@@ -8,12 +8,6 @@
 #include "quolvex/convert.h"
 
 namespace quolvex {
-
-enum ExitStatus : int {
-  kSuccess = 0,
-  kRejected = 1,         // a message of the command line, or the error stop
-  kAssertionFailed = 3,  // the assertion stop
-};
 
 // What a run prints on standard output before it converts.
 std::string Banner(std::string_view inputName);
@@ -25,6 +19,5 @@ inline constexpr std::string_view kErrorLine = "Error\n";
 std::string StopReport(std::string_view inputName, const Outcome& outcome);
 // Whether "Error\n" follows the banner: the error stop and out of memory.
 bool PrintsErrorLine(const Outcome& outcome);
-int ExitStatusOf(const Outcome& outcome);
 
 }  // namespace quolvex

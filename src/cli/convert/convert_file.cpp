@@ -5,13 +5,13 @@
 #include <new>
 #include <optional>
 #include <system_error>
+#include <utility>
 
-#include "cli/platform/command_line.h"
-#include "cli/command/outcome_texts.h"
-#include "cli/platform/output_file.h"
 #include "cli/convert/output_name.h"
+#include "cli/platform/command_line.h"
+#include "cli/platform/file_identity.h"
+#include "cli/platform/output_file.h"
 #include "cli/platform/scenario_file.h"
-#include "quolvex/convert.h"
 
 namespace quolvex {
 namespace {
@@ -22,21 +22,17 @@ constexpr char kSeparator = '\\';
 constexpr char kSeparator = '/';
 #endif
 
-// A failure outside the conversion: its reason, then the message.
-FileResult Refuse(FileMessages& messages, const std::string& reason, const std::string& message,
-                  const std::string& outputName = std::string()) {
-  messages.Err(reason);
-  messages.Out(message);
+FileResult Refused(Refusal refusal, std::optional<FileError> error = std::nullopt) {
   FileResult result;
+  result.refusal = refusal;
+  result.error = std::move(error);
   result.status = kRejected;
-  result.outputName = outputName;
   return result;
 }
 
-FileResult SaveFileFailed(FileMessages& messages, const std::string& outputName,
-                          const std::string& reason) {
-  return Refuse(messages, "quolvex: " + outputName + ": " + reason + "\n",
-                "err savefile: " + outputName + "\n", outputName);
+FileError Named(FileError error, const std::string& path) {
+  error.path = path;
+  return error;
 }
 
 // An argument that looks like an option and names nothing is taken for a
@@ -48,95 +44,83 @@ bool LooksLikeAnOption(const FileJob& job, const std::filesystem::path& path) {
          !std::filesystem::exists(std::filesystem::symlink_status(path, ec));
 }
 
-FileResult CannotOpen(FileMessages& messages, const FileJob& job, const std::filesystem::path& path,
-                      const std::string& reason) {
-  const std::string& input = job.input;
-  if (LooksLikeAnOption(job, path)) {
-    return Refuse(messages,
-                  "quolvex: unknown option '" + input + "' (quolvex --help lists the options)\n",
-                  "err openname\n");
-  }
-  return Refuse(messages, "quolvex: " + input + ": cannot read: " + reason + "\n",
-                "err openname\n");
-}
-
-FileResult Converted(int status, FileResult::Left left, const std::string& outputName) {
-  FileResult result;
-  result.status = status;
-  result.left = left;
-  result.outputName = outputName;
-  return result;
+FileResult CannotOpen(const FileJob& job, const std::filesystem::path& path, FileError error) {
+  if (LooksLikeAnOption(job, path)) return Refused(Refusal::kUnknownOption);
+  return Refused(Refusal::kUnreadableInput, Named(std::move(error), job.input));
 }
 
 // Converts the scenario into `out` and puts the output in place. Every way
 // the environment fails leaves the destination as it was; a damaged
 // scenario leaves the output committed before the damage, unless the
 // previous one is to be kept.
-FileResult ConvertInto(const FileJob& job, FileMessages& messages, OutputFile& out,
-                       ScenarioSource& scenario, const std::string& outputName) {
-  messages.Out(Banner(job.input));
+FileResult ConvertInto(const FileJob& job, FileEvents& events, OutputFile& out,
+                       ScenarioSource& scenario) {
+  events.Started(job);
   ConversionSettings settings;
   if (job.progress != nullptr) settings.progress = &job.progress->decoded;
+  FileResult result;
+  result.status = kRejected;
   Outcome end;
   try {
     end = ConvertScenario(scenario, out, settings);
-  } catch (const OutputFileError& error) {
+  } catch (const FileError& error) {
     out.Abandon();
-    return SaveFileFailed(messages, outputName, error.reason);
-  } catch (const InputFileError& error) {
-    out.Abandon();
-    messages.Err("quolvex: " + job.input + ": cannot read: " + error.reason + "\n");
-    messages.Out(kErrorLine);
-    return Converted(kRejected, FileResult::Left::kNothing, outputName);
+    const bool input = error.action == FileAction::kRead;
+    result.error = Named(error, input ? job.input : job.outputName);
+    return result;
   }
+  result.outcome = end;
+  result.status = StatusOf(end);
   const bool outOfMemory = end.ending == Outcome::Ending::kOutOfMemory;
-  const bool keepPrevious = !end.converted() && (outOfMemory || job.keepPreviousOnStop);
-  if (keepPrevious) out.Abandon();
-  messages.Err(StopReport(job.input, end));
-  if (keepPrevious && !outOfMemory) {
-    messages.Err("quolvex: " + outputName + ": the previous output is kept\n");
+  if (!end.converted() && (outOfMemory || job.keepPreviousOnStop)) {
+    out.Abandon();
+    result.previousKept = true;
+    result.previousExisted = out.ReplacesAFile();
+    return result;
   }
-  if (PrintsErrorLine(end)) messages.Out(kErrorLine);
-  const int status = ExitStatusOf(end);
-  if (keepPrevious) return Converted(status, FileResult::Left::kNothing, outputName);
   try {
     out.Finish();
-  } catch (const OutputFileError& error) {
-    return SaveFileFailed(messages, outputName, error.reason);
+  } catch (const FileError& error) {
+    result.error = Named(error, job.outputName);
+    result.status = kRejected;
+    return result;
   }
-  return Converted(status, end.converted() ? FileResult::Left::kWhole : FileResult::Left::kPartial,
-                   outputName);
+  result.left = end.converted() ? FileResult::Left::kWhole : FileResult::Left::kPartial;
+  return result;
 }
 
 // Everything that can be refused is refused before the scenario is read:
 // the input, the output name, the destination; a pipe or a device is read
 // whole only then.
-FileResult Convert(const FileJob& job, FileMessages& messages) {
+FileResult Convert(const FileJob& job, FileEvents& events) {
   const std::filesystem::path input = PathFromArgument(job.input);
-  ScenarioFile scenario = ScenarioFile::Open(input);
-  if (!scenario.opened()) return CannotOpen(messages, job, input, scenario.failure());
-  const std::string outputName = OutputNameOf(job.input, job.outputFolder);
-  if (outputName.empty()) {
-    return Refuse(messages,
-                  "quolvex: " + job.input + ": no output name: the file name has no '.'\n",
-                  "err savename: " + job.input + "\n");
+  std::optional<ScenarioFile> scenario;
+  try {
+    scenario = ScenarioFile::Open(input);
+  } catch (const FileError& error) {
+    return CannotOpen(job, input, error);
   }
-  const std::filesystem::path output = PathFromArgument(outputName);
+  if (job.outputName.empty()) return Refused(Refusal::kNoOutputName);
   // Never replace the scenario that is being converted.
-  if (SameFile(input, output)) {
-    return SaveFileFailed(messages, outputName,
-                          "cannot create: it is the scenario being converted");
+  if (SameFile(job.input, job.outputName)) {
+    return Refused(Refusal::kOutputRefused,
+                   Named(OwnFileError(FileAction::kCreate, "it is the scenario being converted"),
+                         job.outputName));
   }
   std::unique_ptr<OutputFile> out;
   try {
-    out = OutputFile::Open(output);
-  } catch (const OutputFileError& error) {
-    return SaveFileFailed(messages, outputName, error.reason);
+    out = OutputFile::Open(PathFromArgument(job.outputName), job.capabilities);
+  } catch (const FileError& error) {
+    return Refused(Refusal::kOutputRefused, Named(error, job.outputName));
   }
-  ScenarioSource* source = scenario.Load();
-  if (source == nullptr) return CannotOpen(messages, job, input, scenario.failure());
+  ScenarioSource* source = nullptr;
+  try {
+    source = &scenario->Load();
+  } catch (const FileError& error) {
+    return CannotOpen(job, input, error);
+  }
   if (job.progress != nullptr) job.progress->size.store(source->Size());
-  return ConvertInto(job, messages, *out, *source, outputName);
+  return ConvertInto(job, events, *out, *source);
 }
 
 }  // namespace
@@ -152,16 +136,17 @@ std::string OutputNameOf(const std::string& input, const std::string& outputFold
   return name;
 }
 
-FileResult ConvertFile(const FileJob& job, FileMessages& messages) {
+FileResult ConvertFile(const FileJob& job, FileEvents& events) {
+  FileResult result;
   try {
-    return Convert(job, messages);
+    result = Convert(job, events);
   } catch (const std::bad_alloc&) {  // outside the conversion, which reports its own
-    messages.Err("quolvex: " + job.input + ": out of memory\n");
-    messages.Out(kErrorLine);
-    FileResult result;
+    result = FileResult();
+    result.outOfMemory = true;
     result.status = kRejected;
-    return result;
   }
+  events.Ended(job, result);
+  return result;
 }
 
 }  // namespace quolvex

@@ -1,25 +1,19 @@
-// One FILE converted as "quolvex FILE" converts it: the steps, the messages
-// in the order of their events, and what the run left.
+// One FILE converted as "quolvex FILE" converts it: the order of its steps,
+// and how it ended. The steps report to a delegate as they happen; the
+// command layer turns what they report into text.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
-#include <string_view>
+
+#include "cli/convert/exit_status.h"
+#include "cli/platform/file_error.h"
+#include "cli/platform/output_file.h"
+#include "quolvex/convert.h"
 
 namespace quolvex {
-
-// Where one file's messages go, each when its event happens.
-class FileMessages {
- public:
-  FileMessages() = default;
-  FileMessages(const FileMessages&) = delete;
-  FileMessages& operator=(const FileMessages&) = delete;
-  virtual ~FileMessages() = default;
-
-  virtual void Out(std::string_view text) = 0;
-  virtual void Err(std::string_view text) = 0;
-};
 
 // How far a conversion is, for the progress line on another thread.
 struct FileProgress {
@@ -30,30 +24,66 @@ struct FileProgress {
 };
 
 struct FileJob {
-  std::string input;         // the argument, as given
-  std::string outputFolder;  // -d: the folder of the output; empty: beside the input
+  std::string input;       // the argument, as given
+  std::string outputName;  // as the messages name it (OutputNameOf); empty: there is none
   bool keepPreviousOnStop = false;
   // The input came before any "--": one that begins with '-' and names no
   // file is taken for a mistyped option.
   bool mayBeOption = true;
+  OutputCapabilities capabilities;
   FileProgress* progress = nullptr;
 };
 
+// Why a file was refused before its conversion began.
+enum class Refusal {
+  kNone,
+  kUnreadableInput,  // `error` says why
+  kUnknownOption,    // an argument that begins with '-' and names no file
+  kNoOutputName,     // the file name has no '.'
+  kOutputRefused,    // `error` says why (its path is the output's)
+};
+
 struct FileResult {
-  int status = 0;
+  Refusal refusal = Refusal::kNone;
+  // The conversion's ending, once it has run (after the banner).
+  std::optional<Outcome> outcome;
+  // The previous output was kept after a stop (--no-partial, or out of
+  // memory), and whether there was one.
+  bool previousKept = false;
+  bool previousExisted = false;
+  // A failure of the input or the output: the refusal's, or one after the
+  // banner, while the conversion ran or as its output was put in place.
+  std::optional<FileError> error;
+  // Memory ran out outside the conversion, which reports its own.
+  bool outOfMemory = false;
+
   enum class Left {
     kNothing,  // no output put in place: the destination is as it was
     kWhole,    // the whole conversion
     kPartial,  // what was converted before a stop
   };
   Left left = Left::kNothing;
-  std::string outputName;  // as the messages name it; empty before it is known
+  int status = kSuccess;
+};
+
+// Where one file's steps report, each when it happens.
+class FileEvents {
+ public:
+  FileEvents() = default;
+  FileEvents(const FileEvents&) = delete;
+  FileEvents& operator=(const FileEvents&) = delete;
+  virtual ~FileEvents() = default;
+
+  // Everything that could be refused has passed: the scenario is read now.
+  virtual void Started(const FileJob& job) = 0;
+  // The file is done; nothing more is reported of it.
+  virtual void Ended(const FileJob& job, const FileResult& result) = 0;
 };
 
 // The output's name in the messages: beside the input, or in the folder.
 // Empty when the input's file name has no '.'.
 std::string OutputNameOf(const std::string& input, const std::string& outputFolder);
 
-FileResult ConvertFile(const FileJob& job, FileMessages& messages);
+FileResult ConvertFile(const FileJob& job, FileEvents& events);
 
 }  // namespace quolvex

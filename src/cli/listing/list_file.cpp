@@ -2,25 +2,22 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
-#include <cstring>
+#include <memory>
 #include <string_view>
+#include <utility>
 
-#include "cli/platform/command_line.h"
-#include "cli/batch/console.h"
 #include "cli/listing/listing_rows.h"
-#include "cli/command/outcome_texts.h"
+#include "cli/listing/pass_fingerprint.h"
+#include "cli/platform/command_line.h"
 #include "cli/platform/scenario_file.h"
-#include "quolvex/convert.h"
 
 namespace quolvex {
 namespace {
 
 // Thrown from the rows' sink, through the listing.
 struct ReaderGone {};
-struct WriteFailed {
-  int error;
-};
 
 void WriteRows(std::string_view rows, void*) {
   errno = 0;
@@ -28,37 +25,60 @@ void WriteRows(std::string_view rows, void*) {
   if (written == rows.size() && std::fflush(stdout) == 0) return;
   const int error = errno != 0 ? errno : EIO;
   if (error == EPIPE) throw ReaderGone{};
-  throw WriteFailed{error};
+  FileError failed = SystemFileError(FileAction::kWrite, error);
+  failed.path = "standard output";
+  throw failed;
+}
+
+ListResult Failed(FileError error, const std::string& path) {
+  error.path = path;
+  return ListResult{std::nullopt, std::move(error)};
 }
 
 }  // namespace
 
-int ListFile(const std::string& input) {
-  const LoadOutcome image = LoadWholeFile(PathFromArgument(input));
-  if (!image.file) {
-    Print(stderr, "quolvex: " + input + ": cannot read: " + image.failure + "\n");
-    return kRejected;
-  }
-  MemorySource firstPass(image.file->view());
-  MemorySource secondPass(image.file->view());
-  ListingRows rows(WriteRows, nullptr);
-  Outcome outcome;
+ListResult ListFile(const std::string& input) {
+  const std::filesystem::path path = PathFromArgument(input);
+  std::optional<ScenarioFile> first;
+  std::optional<ScenarioFile> second;
+  std::unique_ptr<MemorySource> loadedAgain;
+  ScenarioSource* firstSource = nullptr;
+  ScenarioSource* secondSource = nullptr;
   try {
-    outcome = ListScenario(firstPass, secondPass, rows);
+    first = ScenarioFile::Open(path);
+    firstSource = &first->Load();
+    if (const std::optional<std::string_view> loaded = first->LoadedBytes()) {
+      loadedAgain = std::make_unique<MemorySource>(*loaded);
+      secondSource = loadedAgain.get();
+    } else {
+      second = ScenarioFile::Open(path);
+      secondSource = &second->Load();
+    }
+  } catch (const FileError& error) {
+    return Failed(error, input);
+  }
+  FingerprintedSource firstPass(*firstSource);
+  FingerprintedSource secondPass(*secondSource);
+  ListingRows rows(WriteRows, nullptr);
+  ListResult result;
+  try {
+    result.outcome = ListScenario(firstPass, secondPass, rows);
     rows.Finish();
   } catch (const ReaderGone&) {
 #ifdef SIGPIPE
     std::signal(SIGPIPE, SIG_DFL);
     std::raise(SIGPIPE);
 #endif
-    return kRejected;
-  } catch (const WriteFailed& failed) {
-    Print(stderr, std::string("quolvex: standard output: cannot write: ") +
-                      std::strerror(failed.error) + "\n");
-    return kRejected;
+    result.readerGone = true;
+    return result;
+  } catch (const FileError& error) {
+    const bool output = error.action == FileAction::kWrite;
+    return Failed(error, output ? error.path : input);
   }
-  Print(stderr, StopReport(input, outcome));
-  return ExitStatusOf(outcome);
+  if (!firstPass.SameBytesAs(secondPass)) {
+    return Failed(OwnFileError(FileAction::kRead, "the file changed while it was read"), input);
+  }
+  return result;
 }
 
 }  // namespace quolvex

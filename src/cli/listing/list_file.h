@@ -1,14 +1,30 @@
-// "quolvex --list FILE": the rows on standard output, the messages on
-// standard error.
+// "quolvex --list FILE": the rows on standard output as the listing makes
+// them. A regular file is read twice, as the conversion reads it, so that
+// the listing holds no more of it than a conversion does; a pipe or a
+// device is read whole first.
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "cli/platform/file_error.h"
+#include "quolvex/convert.h"
 
 namespace quolvex {
 
-// The exit status. A write to standard output that fails is reported and
-// ends the listing with status 1; when the reader of a pipe has gone the
-// process ends at once, quietly, by SIGPIPE.
-int ListFile(const std::string& input);
+struct ListResult {
+  // The listing's outcome, once it has run.
+  std::optional<Outcome> outcome;
+  // A failure of the input (its path is the input's) or of standard output
+  // (its path "standard output").
+  std::optional<FileError> error;
+  // The reader of standard output went away (where no SIGPIPE ended the
+  // process): the listing stopped, and says nothing.
+  bool readerGone = false;
+};
+
+// When the reader of a pipe has gone the process ends at once, quietly, by
+// SIGPIPE.
+ListResult ListFile(const std::string& input);
 
 }  // namespace quolvex

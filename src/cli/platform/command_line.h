@@ -27,4 +27,9 @@ std::filesystem::path PathFromArgument(const std::string& utf8);
 // are.
 void WriteText(std::FILE* stream, std::string_view text);
 
+// Writes `text` and flushes the stream, so that what goes to the other
+// stream next comes after it in one log. A text that cannot be written (a
+// closed standard output) is not the conversion's failure: it is dropped.
+void Print(std::FILE* stream, std::string_view text);
+
 }  // namespace quolvex

@@ -17,15 +17,23 @@
 #include <string>
 #include <string_view>
 
+#include "cli/platform/file_error.h"
 #include "quolvex/convert.h"
 
 namespace quolvex {
 
-// What OutputFile throws when the file cannot be created, written or put in
-// place: the conversion is abandoned. `reason` reads "cannot create: ...",
-// "cannot write: ..." or "cannot rename: ...".
-struct OutputFileError {
-  std::string reason;
+// OutputFile throws FileError (kCreate, kWrite or kRename) when the file
+// cannot be created, written or put in place: the conversion is abandoned.
+
+// What process setup found that output files may use; passed to each, so
+// that a test can run the path the program runs, or force another.
+struct OutputCapabilities {
+  // A file may be made without a name and named once it is complete (on
+  // Linux, where /proc shows the process's own descriptors).
+  bool unnamedFiles = false;
+  // The file-creation mask (umask) the process started with: the mode of a
+  // new output is 0666 without it.
+  unsigned creationMask = 022;
 };
 
 class OutputFile final : public ScriptSink {
@@ -36,7 +44,8 @@ class OutputFile final : public ScriptSink {
   // to, which is the one replaced), which Finish puts in its place.
   // Anything else that is not a folder (a pipe, a device) is written
   // directly. PrepareProcess (process_setup.h) has been called.
-  static std::unique_ptr<OutputFile> Open(const std::filesystem::path& destination);
+  static std::unique_ptr<OutputFile> Open(const std::filesystem::path& destination,
+                                          const OutputCapabilities& capabilities);
   ~OutputFile() override;  // an unfinished temporary file is removed
 
   void Write(std::string_view bytes) override;
@@ -50,6 +59,8 @@ class OutputFile final : public ScriptSink {
   void Finish();
   // Closes and removes the temporary file: the destination stays as it was.
   void Abandon();
+  // Whether a file was there to be replaced when it was opened.
+  bool ReplacesAFile() const;
 
   struct Handle;  // the platform's side
 

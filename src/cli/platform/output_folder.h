@@ -3,13 +3,14 @@
 #pragma once
 
 #include <filesystem>
-#include <string>
+
+#include "cli/platform/file_error.h"
 
 namespace quolvex {
 
-// Makes `folder` and its missing parents. True when it is a folder
-// afterwards; false with `reason` ("cannot create: Not a directory") when it
-// names something else or cannot be made.
-bool MakeOutputFolder(const std::filesystem::path& folder, std::string& reason);
+// Makes `folder` and its missing parents. Throws FileError (kCreate) when
+// it names something else than a folder ("Not a directory") or cannot be
+// made.
+void MakeOutputFolder(const std::filesystem::path& folder);
 
 }  // namespace quolvex

@@ -3,6 +3,8 @@
 // facts about the system that every output file then reads.
 #pragma once
 
+#include "cli/platform/output_file.h"
+
 namespace quolvex {
 
 // Called first. A closed standard output or a file-size limit then makes a
@@ -10,17 +12,17 @@ namespace quolvex {
 // standard stream that was closed is opened on the null device, so that an
 // output file never takes its place and receives a message; and every
 // signal that would end the process removes the temporary files of the
-// conversions under way first (pending_removals.h).
-void PrepareProcess();
+// conversions under way first (pending_removals.h). Returns what output
+// files may use: the creation mask is read here, once, because reading it
+// means setting it, which would race with the threads of conversions.
+OutputCapabilities PrepareProcess();
 
-// The file-creation mask (umask) that the process started with: the mode
-// of a new output is 0666 without it. Read once here because reading it
-// means setting it, which would race with the threads of other conversions.
-unsigned CreationMask();
+// What PrepareProcess finds that output files may use, found without
+// setting anything else up (for the tests, which run that same path).
+OutputCapabilities SystemCapabilities();
 
-// Whether a file made without a name can be given one when it is complete:
-// on Linux through /proc/self/fd. False on other systems and before
-// PrepareProcess.
-bool CanNameUnnamedFiles();
+// Conversion after conversion allocates the same buffers of a megabyte or
+// so: a run of several files asks the allocator to keep them once freed.
+void KeepFreedBuffers();
 
 }  // namespace quolvex

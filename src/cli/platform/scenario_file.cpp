@@ -45,11 +45,10 @@ std::FILE* OpenForReading(const std::filesystem::path& path) {
 #endif
 }
 
-std::string SystemReason(int error) {
-  return error != 0 ? std::strerror(error) : "the system gives no reason";
+[[noreturn]] void Refuse(std::string reason) {
+  throw OwnFileError(FileAction::kRead, std::move(reason));
 }
-
-LoadOutcome Failure(std::string reason) { return LoadOutcome{std::nullopt, std::move(reason)}; }
+[[noreturn]] void RefuseWithSystem(int error) { throw SystemFileError(FileAction::kRead, error); }
 
 // A regular file of a known size, read in order without stdio's buffer:
 // the image's window is the only copy.
@@ -68,8 +67,8 @@ class StreamedFile final : public ScenarioSource {
     errno = 0;
     const std::size_t got = std::fread(into, 1, count, file_.get());
     if (got < count) {
-      if (std::ferror(file_.get()) != 0) throw InputFileError{SystemReason(errno)};
-      throw InputFileError{"the file was shortened while it was read"};
+      if (std::ferror(file_.get()) != 0) RefuseWithSystem(errno);
+      Refuse("the file was shortened while it was read");
     }
     return got;
   }
@@ -88,6 +87,7 @@ class LoadedSource final : public ScenarioSource {
   std::size_t Read(std::uint8_t* into, std::size_t count) override {
     return bytes_.Read(into, count);
   }
+  std::string_view bytes() const { return file_.view(); }
 
  private:
   LoadedFile file_;
@@ -103,11 +103,11 @@ char* AllocateImage(std::size_t capacity) {
 
 // Reads `in` whole, from where it is to its end; `size` is what the file
 // said it holds, or 0.
-LoadOutcome LoadWhole(std::FILE* in, std::uintmax_t size) {
+LoadedFile LoadWhole(std::FILE* in, std::uintmax_t size) {
   constexpr std::size_t kChunk = std::size_t{1} << 20;
   LoadedFile file;
   try {
-    if (size > kLargestImage) return Failure(kTooLarge);
+    if (size > kLargestImage) Refuse(kTooLarge);
     // The size the file reports is read in one go, straight into memory
     // that is not zero-filled first. Reading on to the end whatever the
     // size said reads a file that is still growing, or a device without a
@@ -119,18 +119,18 @@ LoadOutcome LoadWhole(std::FILE* in, std::uintmax_t size) {
       errno = 0;
       const std::size_t got = std::fread(file.bytes.get() + file.size, 1, want, in);
       file.size += got;
-      if (std::ferror(in) != 0) return Failure(SystemReason(errno));
+      if (std::ferror(in) != 0) RefuseWithSystem(errno);
       if (got < want) break;  // the end of the file
       // A file that holds what its size said ends here; looking one byte
       // ahead spares growing the buffer for more.
       errno = 0;
       const int next = std::fgetc(in);
       if (next == EOF) {
-        if (std::ferror(in) != 0) return Failure(SystemReason(errno));
+        if (std::ferror(in) != 0) RefuseWithSystem(errno);
         break;
       }
       std::ungetc(next, in);
-      if (capacity >= kLargestImage) return Failure(kTooLarge);
+      if (capacity >= kLargestImage) Refuse(kTooLarge);
       const std::size_t grown = capacity < kLargestImage - capacity ? 2 * capacity : kLargestImage;
       std::unique_ptr<char[], ReleaseImage> larger(AllocateImage(grown));
       std::memcpy(larger.get(), file.bytes.get(), file.size);
@@ -138,19 +138,19 @@ LoadOutcome LoadWhole(std::FILE* in, std::uintmax_t size) {
       capacity = grown;
     }
   } catch (const std::bad_alloc&) {
-    return Failure("out of memory");
+    Refuse("out of memory");
   }
-  return LoadOutcome{std::move(file), std::string()};
+  return file;
 }
 
 }  // namespace
 
-LoadOutcome LoadWholeFile(const std::filesystem::path& path) {
+LoadedFile LoadWholeFile(const std::filesystem::path& path) {
   std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) return Failure("is a folder");
+  if (std::filesystem::is_directory(path, ec)) Refuse("is a folder");
   errno = 0;
   const std::unique_ptr<std::FILE, CloseFile> in(OpenForReading(path));
-  if (!in) return Failure(SystemReason(errno));
+  if (!in) RefuseWithSystem(errno);
   const std::uintmax_t size = std::filesystem::file_size(path, ec);
   return LoadWhole(in.get(), ec ? 0 : size);
 }
@@ -161,58 +161,41 @@ ScenarioFile ScenarioFile::Open(const std::filesystem::path& path) {
   const std::filesystem::file_status status = std::filesystem::status(path, ec);
   // Linux opens a folder and fails only the read; Windows fails the open
   // with "Permission denied". Both are plainer said this way.
-  if (std::filesystem::is_directory(status)) {
-    opened.failure_ = "is a folder";
-    return opened;
-  }
+  if (std::filesystem::is_directory(status)) Refuse("is a folder");
 #ifdef _WIN32
   // Opening "AUX.txt" would open the device, and wait on it.
   if (IsDeviceName(path.filename().string())) {
-    opened.failure_ = path.filename().string() + " is the name of a device";
-    return opened;
+    Refuse(path.filename().string() + " is the name of a device");
   }
 #endif
   const std::uintmax_t size =
       !ec && std::filesystem::is_regular_file(status) ? std::filesystem::file_size(path, ec) : 0;
-  if (!ec && size > kLargestImage) {
-    opened.failure_ = kTooLarge;
-    return opened;
-  }
+  if (!ec && size > kLargestImage) Refuse(kTooLarge);
   errno = 0;
   opened.file_.reset(OpenForReading(path));
-  if (!opened.file_) {
-    opened.failure_ = SystemReason(errno);
-    return opened;
-  }
+  if (!opened.file_) RefuseWithSystem(errno);
   // A regular file that says 0 may not be empty: it is read whole too.
   if (!ec && size > 0) opened.size_ = static_cast<std::int64_t>(size);
   return opened;
 }
 
-ScenarioSource* ScenarioFile::Load() {
-  if (source_ || !file_) return source_.get();
+ScenarioSource& ScenarioFile::Load() {
+  if (source_) return *source_;
   if (size_ >= 0) {
     source_ = std::make_unique<StreamedFile>(std::move(file_), size_);
-    return source_.get();
+    return *source_;
   }
-  LoadOutcome loaded = LoadWhole(file_.get(), 0);
-  file_.reset();
-  if (!loaded.file) {
-    failure_ = std::move(loaded.failure);
-    return nullptr;
-  }
-  source_ = std::make_unique<LoadedSource>(std::move(*loaded.file));
-  return source_.get();
+  const std::unique_ptr<std::FILE, CloseFile> file = std::move(file_);
+  auto loaded = std::make_unique<LoadedSource>(LoadWhole(file.get(), 0));
+  loaded_ = loaded->bytes();
+  source_ = std::move(loaded);
+  return *source_;
 }
+
+std::optional<std::string_view> ScenarioFile::LoadedBytes() const { return loaded_; }
 
 void CloseFile::operator()(std::FILE* file) const { std::fclose(file); }
 
 void ReleaseImage::operator()(char* bytes) const { std::free(bytes); }
-
-bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
-  std::error_code ec;
-  const bool same = std::filesystem::equivalent(a, b, ec);
-  return !ec && same;
-}
 
 }  // namespace quolvex

@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 
 #include "cli/platform/file_identity.h"
+#include "cli/platform/posix/path_walk.h"
 
 namespace quolvex {
 namespace {
@@ -11,16 +12,21 @@ std::string DeviceAndInode(const struct stat& info) {
 
 }  // namespace
 
-// An existing file by its device and inode, links followed; a name that
-// does not exist by its folder's and the name.
-std::string FileIdentity(const std::string& name) {
+// An existing file by its device and inode, links followed by the system;
+// a name that does not exist yet by the folder that writing would create
+// it in (path_walk.h: a dangling link leads to the name it gives) and the
+// name.
+std::string FileIdentity(const std::string& path) {
   struct stat info {};
-  if (stat(name.c_str(), &info) == 0) return DeviceAndInode(info);
-  const std::size_t separator = name.find_last_of('/');
-  const std::string folder = separator == std::string::npos ? "." : name.substr(0, separator + 1);
-  const std::string file = separator == std::string::npos ? name : name.substr(separator + 1);
-  if (stat(folder.c_str(), &info) == 0) return DeviceAndInode(info) + "/" + file;
-  return "?" + name;  // neither exists: nothing can be written there
+  if (stat(path.c_str(), &info) == 0) return DeviceAndInode(info);
+  try {
+    const Place place = FindPlace(path);
+    if (place.node.valid()) return DeviceAndInode(place.status);
+    if (fstat(place.folder.get(), &info) == 0) return DeviceAndInode(info) + "/" + place.name;
+  } catch (const FileError&) {
+    // Writing would refuse it: it can be nobody else's output.
+  }
+  return "?" + path;
 }
 
 }  // namespace quolvex

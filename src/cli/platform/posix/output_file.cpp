@@ -15,7 +15,6 @@
 #include "cli/platform/output_file.h"
 #include "cli/platform/posix/path_walk.h"
 #include "cli/platform/pending_removals.h"
-#include "cli/platform/process_setup.h"
 
 namespace quolvex {
 
@@ -28,13 +27,12 @@ struct OutputFile::Handle {
   bool unnamed = false;           // made with O_TMPFILE: no name until Finish
   std::string temporary;          // the temporary name in the folder; empty when there is none
   PendingRemoval removal;
+  OutputCapabilities capabilities;
 };
 
 namespace {
 
-[[noreturn]] void Fail(const char* what, int error) {
-  throw OutputFileError{std::string(what) + ": " + std::strerror(error)};
-}
+[[noreturn]] void Fail(FileAction action, int error) { throw SystemFileError(action, error); }
 
 // The longest name that the folder's file system allows. (Asked of the
 // file system directly: fpathconf would link in the C library's number
@@ -50,23 +48,23 @@ std::size_t LongestName(int folder) {
 // `place` fail at the end: a name too long for the folder, an immutable or
 // append-only file or folder, another user's file in a sticky folder.
 void CheckReplaceable(const Place& place, std::size_t longestName) {
-  if (place.name.size() > longestName) Fail("cannot create", ENAMETOOLONG);
+  if (place.name.size() > longestName) Fail(FileAction::kCreate, ENAMETOOLONG);
   constexpr unsigned kFixed = STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND;
   struct statx folder {};
   if (statx(place.folder.get(), "", AT_EMPTY_PATH, STATX_MODE | STATX_UID, &folder) == 0 &&
       (folder.stx_attributes & kFixed) != 0) {
-    Fail("cannot create", EPERM);
+    Fail(FileAction::kCreate, EPERM);
   }
   if (!place.node.valid()) return;
   struct statx file {};
   if (statx(place.node.get(), "", AT_EMPTY_PATH, STATX_BASIC_STATS, &file) == 0 &&
       (file.stx_attributes & kFixed) != 0) {
-    Fail("cannot create", EPERM);
+    Fail(FileAction::kCreate, EPERM);
   }
   const uid_t user = geteuid();
   if (user != 0 && (folder.stx_mode & S_ISVTX) != 0 && place.status.st_uid != user &&
       folder.stx_uid != user) {
-    Fail("cannot create", EPERM);
+    Fail(FileAction::kCreate, EPERM);
   }
 }
 
@@ -78,18 +76,18 @@ Descriptor OpenDirectly(const Place& place) {
                            O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
   if (!opened.valid()) {
     if (errno == ENXIO && S_ISFIFO(place.status.st_mode)) {
-      throw OutputFileError{"cannot create: no reader"};
+      throw OwnFileError(FileAction::kCreate, "no reader");
     }
-    Fail("cannot create", errno);
+    Fail(FileAction::kCreate, errno);
   }
   struct stat status {};
-  if (fstat(opened.get(), &status) != 0) Fail("cannot create", errno);
+  if (fstat(opened.get(), &status) != 0) Fail(FileAction::kCreate, errno);
   if (status.st_dev != place.status.st_dev || status.st_ino != place.status.st_ino) {
-    Fail("cannot create", EAGAIN);  // replaced since it was found
+    Fail(FileAction::kCreate, EAGAIN);  // replaced since it was found
   }
   const int flags = fcntl(opened.get(), F_GETFL);
   if (flags < 0 || fcntl(opened.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    Fail("cannot create", errno);
+    Fail(FileAction::kCreate, errno);
   }
   return opened;
 }
@@ -127,15 +125,15 @@ void MakeTemporary(OutputFile::Handle& handle, Make make) {
     handle.temporary = TemporaryName(handle.name, longest);
     if (!handle.removal.Register(handle.folder.get(), handle.temporary.c_str())) {
       handle.temporary.clear();
-      Fail("cannot create", EMFILE);
+      Fail(FileAction::kCreate, EMFILE);
     }
     if (make(handle.temporary.c_str())) return;
     const int error = errno;
     handle.removal.Clear();
     handle.temporary.clear();
-    if (error != EEXIST) Fail("cannot create", error);
+    if (error != EEXIST) Fail(FileAction::kCreate, error);
   }
-  Fail("cannot create", EEXIST);
+  Fail(FileAction::kCreate, EEXIST);
 }
 
 // The file that the script goes to: made without a name where the file
@@ -144,14 +142,14 @@ void MakeTemporary(OutputFile::Handle& handle, Make make) {
 // link or rename stays on one file system.
 void CreateReplacement(OutputFile::Handle& handle) {
   const int folder = handle.folder.get();
-  if (CanNameUnnamedFiles()) {
+  if (handle.capabilities.unnamedFiles) {
     handle.file = Descriptor(openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666));
     if (handle.file.valid()) {
       handle.unnamed = true;
       return;
     }
     // Refused by the file system (NFS, vfat, FUSE) or the kernel: named.
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) Fail("cannot create", errno);
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) Fail(FileAction::kCreate, errno);
   }
   const SignalsBlocked blocked;
   MakeTemporary(handle, [&](const char* name) {
@@ -165,7 +163,7 @@ void CreateReplacement(OutputFile::Handle& handle) {
 void CarryOver(OutputFile::Handle& handle, const struct stat& existing) {
   const int fd = handle.file.get();
   if (!handle.existed) {
-    if (!handle.unnamed && fchmod(fd, 0666 & ~CreationMask()) != 0) Fail("cannot create", errno);
+    if (!handle.unnamed && fchmod(fd, 0666 & ~handle.capabilities.creationMask) != 0) Fail(FileAction::kCreate, errno);
     return;
   }
   // Root sets both; another user may only set a group of its own, and
@@ -173,7 +171,7 @@ void CarryOver(OutputFile::Handle& handle, const struct stat& existing) {
   if (fchown(fd, existing.st_uid, existing.st_gid) != 0) {
     static_cast<void>(fchown(fd, static_cast<uid_t>(-1), existing.st_gid));
   }
-  if (fchmod(fd, existing.st_mode & 0777) != 0) Fail("cannot create", errno);
+  if (fchmod(fd, existing.st_mode & 0777) != 0) Fail(FileAction::kCreate, errno);
 }
 
 // Gives the unnamed file `fd` the name `name` in `folder`; false, with
@@ -210,12 +208,14 @@ int WriteAll(int fd, const char* bytes, std::size_t size, const off_t* at) {
 
 }  // namespace
 
-std::unique_ptr<OutputFile> OutputFile::Open(const std::filesystem::path& destination) {
+std::unique_ptr<OutputFile> OutputFile::Open(const std::filesystem::path& destination,
+                                             const OutputCapabilities& capabilities) {
   Place place = FindPlace(destination.native());
   auto handle = std::make_unique<Handle>();
+  handle->capabilities = capabilities;
   if (place.node.valid()) {
     const mode_t type = place.status.st_mode & S_IFMT;
-    if (type == S_IFDIR) Fail("cannot create", EISDIR);
+    if (type == S_IFDIR) Fail(FileAction::kCreate, EISDIR);
     if (type != S_IFREG) {  // a pipe or a device
       handle->file = OpenDirectly(place);
       return std::unique_ptr<OutputFile>(new OutputFile(std::move(handle), false));
@@ -234,21 +234,21 @@ std::unique_ptr<OutputFile> OutputFile::Open(const std::filesystem::path& destin
 
 void OutputFile::Write(std::string_view bytes) {
   if (const int error = WriteAll(handle_->file.get(), bytes.data(), bytes.size(), nullptr)) {
-    Fail("cannot write", error);
+    Fail(FileAction::kWrite, error);
   }
 }
 
 void OutputFile::Overwrite(std::uint64_t offset, std::string_view bytes) {
   const auto at = static_cast<off_t>(offset);
   if (const int error = WriteAll(handle_->file.get(), bytes.data(), bytes.size(), &at)) {
-    Fail("cannot write", error);
+    Fail(FileAction::kWrite, error);
   }
 }
 
 void OutputFile::Truncate(std::uint64_t size) {
   const auto at = static_cast<off_t>(size);
   if (ftruncate(handle_->file.get(), at) != 0 || lseek(handle_->file.get(), at, SEEK_SET) < 0) {
-    Fail("cannot write", errno);
+    Fail(FileAction::kWrite, errno);
   }
 }
 
@@ -257,8 +257,8 @@ void OutputFile::ReadBack(std::uint64_t offset, char* into, std::size_t size) {
   while (size > 0) {
     const ssize_t got = pread(handle_->file.get(), into, size, at);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) Fail("cannot write", errno);
-    if (got == 0) Fail("cannot write", EIO);  // shorter than what was written
+    if (got < 0) Fail(FileAction::kWrite, errno);
+    if (got == 0) Fail(FileAction::kWrite, EIO);  // shorter than what was written
     into += got;
     at += got;
     size -= static_cast<std::size_t>(got);
@@ -268,7 +268,7 @@ void OutputFile::ReadBack(std::uint64_t offset, char* into, std::size_t size) {
 void OutputFile::Finish() {
   Handle& handle = *handle_;
   if (!replacing_) {
-    if (handle.file.Reset() != 0) Fail("cannot write", errno);
+    if (handle.file.Reset() != 0) Fail(FileAction::kWrite, errno);
     return;
   }
   const int folder = handle.folder.get();
@@ -284,18 +284,18 @@ void OutputFile::Finish() {
       if (handle.file.Reset() != 0) {
         const int error = errno;
         unlinkat(folder, handle.name.c_str(), 0);
-        Fail("cannot write", error);
+        Fail(FileAction::kWrite, error);
       }
       return;
     }
     if (!handle.existed && errno != EEXIST) {
       const int error = errno;
       Abandon();
-      Fail("cannot rename", error);
+      Fail(FileAction::kRename, error);
     }
     try {
       MakeTemporary(handle, link);
-    } catch (const OutputFileError&) {
+    } catch (const FileError&) {
       Abandon();
       throw;
     }
@@ -304,12 +304,12 @@ void OutputFile::Finish() {
   if (handle.file.Reset() != 0) {
     const int error = errno;
     Abandon();
-    Fail("cannot write", error);
+    Fail(FileAction::kWrite, error);
   }
   if (renameat(folder, handle.temporary.c_str(), folder, handle.name.c_str()) != 0) {
     const int error = errno;
     Abandon();
-    Fail("cannot rename", error);
+    Fail(FileAction::kRename, error);
   }
   handle.removal.Clear();
   handle.temporary.clear();
@@ -325,6 +325,8 @@ void OutputFile::Abandon() {
   handle.removal.Clear();
   handle.temporary.clear();
 }
+
+bool OutputFile::ReplacesAFile() const { return handle_->existed; }
 
 OutputFile::OutputFile(std::unique_ptr<Handle> handle, bool replacing)
     : handle_(std::move(handle)), replacing_(replacing) {}

@@ -8,7 +8,7 @@
 #include <deque>
 #include <utility>
 
-#include "cli/platform/output_file.h"
+#include "cli/platform/file_error.h"
 
 namespace quolvex {
 
@@ -17,9 +17,7 @@ namespace {
 // As the system's own limit on the links of one lookup.
 constexpr int kMostLinks = 40;
 
-[[noreturn]] void Fail(int error) {
-  throw OutputFileError{std::string("cannot create: ") + std::strerror(error)};
-}
+[[noreturn]] void Fail(int error) { throw SystemFileError(FileAction::kCreate, error); }
 
 // The components of `path` in front of those still to walk.
 void PutInFront(const std::string& path, std::deque<std::string>& pending) {
@@ -125,8 +123,9 @@ void RefuseOwner(const struct stat& status) {
   const char* what = S_ISLNK(status.st_mode)    ? "a symbolic link"
                      : S_ISFIFO(status.st_mode) ? "a FIFO"
                                                 : "a device";
-  throw OutputFileError{std::string("cannot create: ") + std::strerror(EACCES) + " (" + what +
-                        " owned by another user)"};
+  FileError refused = SystemFileError(FileAction::kCreate, EACCES);
+  refused.reason.append(" (").append(what).append(" owned by another user)");
+  throw refused;
 }
 
 }  // namespace quolvex

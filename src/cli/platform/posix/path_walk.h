@@ -11,6 +11,8 @@
 
 #include <string>
 
+#include "cli/platform/file_error.h"
+
 namespace quolvex {
 
 // An open file descriptor, closed when it goes.
@@ -46,12 +48,12 @@ struct Place {
 
 // Follows `path` to its last component (links included, the last one too,
 // so that a dangling link leads to the name that it gives). Throws
-// OutputFileError ("cannot create: REASON") for a link that is refused,
+// FileError (kCreate) for a link that is refused,
 // a loop of links, a component that is missing or not a folder.
 Place FindPlace(const std::string& path);
 
 // Makes `path` and its missing parents as folders, by the same rule, and
-// returns the last one. Throws OutputFileError as FindPlace does.
+// returns the last one. Throws FileError as FindPlace does.
 Descriptor MakeFolders(const std::string& path);
 
 // True when a link, FIFO or device with this owner may be followed or

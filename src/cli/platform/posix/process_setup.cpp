@@ -6,6 +6,9 @@
 
 #include <cerrno>
 #include <cstddef>
+#if defined(__GLIBC__)  // set by the C library's headers above
+#include <malloc.h>
+#endif
 
 #include "cli/platform/posix/signals_blocked.h"
 #include "cli/platform/pending_removals.h"
@@ -31,9 +34,6 @@ constexpr int kEndingSignals[] = {
     SIGPWR,
 #endif
 };
-
-unsigned gCreationMask = 022;
-bool gCanNameUnnamedFiles = false;
 
 sigset_t EndingSignals() {
   sigset_t set;
@@ -93,7 +93,7 @@ bool ProcShowsOwnDescriptors() {
 
 }  // namespace
 
-void PrepareProcess() {
+OutputCapabilities PrepareProcess() {
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);
   for (int fd = 0; fd <= 2; ++fd) {
@@ -105,16 +105,31 @@ void PrepareProcess() {
       }
     }
   }
-  const mode_t mask = umask(0);
-  umask(mask);
-  gCreationMask = mask;
-  gCanNameUnnamedFiles = ProcShowsOwnDescriptors();
+  const OutputCapabilities capabilities = SystemCapabilities();
   InstallCleanup();
+  return capabilities;
 }
 
-unsigned CreationMask() { return gCreationMask; }
+OutputCapabilities SystemCapabilities() {
+  OutputCapabilities capabilities;
+  const mode_t mask = umask(0);
+  umask(mask);
+  capabilities.creationMask = mask;
+  capabilities.unnamedFiles = ProcShowsOwnDescriptors();
+  return capabilities;
+}
 
-bool CanNameUnnamedFiles() { return gCanNameUnnamedFiles; }
+// Kept by the allocator once freed, the buffers are not faulted in and
+// zeroed by the system afresh for every file; each thread's arena keeps at
+// most what one conversion needed.
+void KeepFreedBuffers() {
+#if defined(__GLIBC__)
+  constexpr int kLargestFromTheHeap = 32 << 20;
+  constexpr int kKeptOnceFreed = 256 << 20;
+  mallopt(M_MMAP_THRESHOLD, kLargestFromTheHeap);
+  mallopt(M_TRIM_THRESHOLD, kKeptOnceFreed);
+#endif
+}
 
 SignalsBlocked::SignalsBlocked() {
   const sigset_t set = EndingSignals();

@@ -23,14 +23,13 @@ struct OutputFile::Handle {
   int fd = -1;
   std::wstring temporary;  // empty when the destination is written directly
   std::wstring destination;
+  bool existed = false;  // a file of that name is replaced
   PendingRemoval removal;
 };
 
 namespace {
 
-[[noreturn]] void Fail(const char* what, int error) {
-  throw OutputFileError{std::string(what) + ": " + std::strerror(error)};
-}
+[[noreturn]] void Fail(FileAction action, int error) { throw SystemFileError(action, error); }
 
 std::string SystemMessage(DWORD error) {
   wchar_t* text = nullptr;
@@ -52,8 +51,8 @@ std::string SystemMessage(DWORD error) {
   return utf8.empty() ? "error " + std::to_string(error) : utf8;
 }
 
-[[noreturn]] void FailWithSystem(const char* what, DWORD error) {
-  throw OutputFileError{std::string(what) + ": " + SystemMessage(error)};
+[[noreturn]] void FailWithSystem(FileAction action, DWORD error) {
+  throw FileError{action, std::string(), static_cast<int>(error), SystemMessage(error)};
 }
 
 // The file that `path` names: symbolic links followed to their end, so that
@@ -63,7 +62,7 @@ fs::path FollowLinks(fs::path path) {
   constexpr int kMostLinks = 40;
   std::error_code ec;
   for (int k = 0; fs::is_symlink(path, ec); ++k) {
-    if (k == kMostLinks) Fail("cannot create", ELOOP);
+    if (k == kMostLinks) Fail(FileAction::kCreate, ELOOP);
     const fs::path target = fs::read_symlink(path, ec);
     if (ec) break;
     path = target.is_absolute() ? target : path.parent_path() / target;
@@ -132,20 +131,22 @@ int WriteAll(int fd, const char* bytes, std::size_t size) {
 
 }  // namespace
 
-std::unique_ptr<OutputFile> OutputFile::Open(const fs::path& destination) {
+std::unique_ptr<OutputFile> OutputFile::Open(const fs::path& destination,
+                                             const OutputCapabilities&) {
   const fs::path file = FollowLinks(destination);
   if (IsDeviceName(AsciiName(file))) {
-    throw OutputFileError{"cannot create: " + AsciiName(file) + " is the name of a device"};
+    throw OwnFileError(FileAction::kCreate, AsciiName(file) + " is the name of a device");
   }
   std::error_code ec;
   const fs::file_status status = fs::status(file, ec);
   auto handle = std::make_unique<Handle>();
   handle->destination = file.native();
-  if (fs::is_directory(status)) Fail("cannot create", EISDIR);
+  handle->existed = fs::exists(status);
+  if (fs::is_directory(status)) Fail(FileAction::kCreate, EISDIR);
   if (fs::exists(status) && !fs::is_regular_file(status)) {  // a device
     if (_wsopen_s(&handle->fd, file.c_str(), _O_WRONLY | _O_TRUNC | _O_BINARY, _SH_DENYNO,
                   _S_IREAD | _S_IWRITE) != 0) {
-      Fail("cannot create", errno);
+      Fail(FileAction::kCreate, errno);
     }
     return std::unique_ptr<OutputFile>(new OutputFile(std::move(handle), false));
   }
@@ -164,7 +165,7 @@ std::unique_ptr<OutputFile> OutputFile::Open(const fs::path& destination) {
     static const wchar_t kLetters[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
     handle->temporary = stem;
     for (int k = 0; k < 6; ++k) handle->temporary += kLetters[(seed >> (16 + 5 * k)) % 36];
-    if (!handle->removal.Register(-1, handle->temporary.c_str())) Fail("cannot create", EMFILE);
+    if (!handle->removal.Register(-1, handle->temporary.c_str())) Fail(FileAction::kCreate, EMFILE);
     const HANDLE created = CreateFileW(handle->temporary.c_str(), GENERIC_READ | GENERIC_WRITE,
                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                        nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -173,7 +174,7 @@ std::unique_ptr<OutputFile> OutputFile::Open(const fs::path& destination) {
       handle->removal.Clear();
       handle->temporary.clear();
       if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
-      FailWithSystem("cannot create", error);
+      FailWithSystem(FileAction::kCreate, error);
     }
     auto output = std::unique_ptr<OutputFile>(new OutputFile(std::move(handle), true));
     Handle& made = *output->handle_;
@@ -181,51 +182,51 @@ std::unique_ptr<OutputFile> OutputFile::Open(const fs::path& destination) {
     if (made.fd < 0) {
       const int error = errno;
       CloseHandle(created);
-      Fail("cannot create", error);  // the destructor removes the file
+      Fail(FileAction::kCreate, error);  // the destructor removes the file
     }
     return output;
   }
-  Fail("cannot create", EEXIST);
+  Fail(FileAction::kCreate, EEXIST);
 }
 
 void OutputFile::Write(std::string_view bytes) {
   if (const int error = WriteAll(handle_->fd, bytes.data(), bytes.size())) {
-    Fail("cannot write", error);
+    Fail(FileAction::kWrite, error);
   }
 }
 
 void OutputFile::Overwrite(std::uint64_t offset, std::string_view bytes) {
   const __int64 end = _lseeki64(handle_->fd, 0, SEEK_END);
   if (end < 0 || _lseeki64(handle_->fd, static_cast<__int64>(offset), SEEK_SET) < 0) {
-    Fail("cannot write", errno);
+    Fail(FileAction::kWrite, errno);
   }
   const int error = WriteAll(handle_->fd, bytes.data(), bytes.size());
   if (error != 0 || _lseeki64(handle_->fd, end, SEEK_SET) < 0) {
-    Fail("cannot write", error != 0 ? error : errno);
+    Fail(FileAction::kWrite, error != 0 ? error : errno);
   }
 }
 
 void OutputFile::Truncate(std::uint64_t size) {
   const auto at = static_cast<__int64>(size);
-  if (const errno_t error = _chsize_s(handle_->fd, at)) Fail("cannot write", error);
-  if (_lseeki64(handle_->fd, at, SEEK_SET) < 0) Fail("cannot write", errno);
+  if (const errno_t error = _chsize_s(handle_->fd, at)) Fail(FileAction::kWrite, error);
+  if (_lseeki64(handle_->fd, at, SEEK_SET) < 0) Fail(FileAction::kWrite, errno);
 }
 
 void OutputFile::ReadBack(std::uint64_t offset, char* into, std::size_t size) {
   const __int64 end = _lseeki64(handle_->fd, 0, SEEK_END);
   if (end < 0 || _lseeki64(handle_->fd, static_cast<__int64>(offset), SEEK_SET) < 0) {
-    Fail("cannot write", errno);
+    Fail(FileAction::kWrite, errno);
   }
   constexpr std::size_t kMostAtOnce = std::size_t{1} << 30;
   while (size > 0) {
     const unsigned part = static_cast<unsigned>(size < kMostAtOnce ? size : kMostAtOnce);
     const int got = _read(handle_->fd, into, part);
-    if (got < 0) Fail("cannot write", errno);
-    if (got == 0) Fail("cannot write", EIO);  // shorter than what was written
+    if (got < 0) Fail(FileAction::kWrite, errno);
+    if (got == 0) Fail(FileAction::kWrite, EIO);  // shorter than what was written
     into += got;
     size -= static_cast<std::size_t>(got);
   }
-  if (_lseeki64(handle_->fd, end, SEEK_SET) < 0) Fail("cannot write", errno);
+  if (_lseeki64(handle_->fd, end, SEEK_SET) < 0) Fail(FileAction::kWrite, errno);
 }
 
 void OutputFile::Finish() {
@@ -234,13 +235,13 @@ void OutputFile::Finish() {
   if (closed != 0) {
     const int error = errno;
     Abandon();
-    Fail("cannot write", error);
+    Fail(FileAction::kWrite, error);
   }
   if (!replacing_) return;
   if (!ReplaceKeepingAttributes(handle_->temporary, handle_->destination)) {
     const DWORD error = GetLastError();
     Abandon();
-    FailWithSystem("cannot rename", error);
+    FailWithSystem(FileAction::kRename, error);
   }
   // From here the console handler finds no file under the temporary name.
   handle_->removal.Clear();
@@ -255,6 +256,8 @@ void OutputFile::Abandon() {
   handle_->removal.Clear();
   handle_->temporary.clear();
 }
+
+bool OutputFile::ReplacesAFile() const { return handle_->existed; }
 
 OutputFile::OutputFile(std::unique_ptr<Handle> handle, bool replacing)
     : handle_(std::move(handle)), replacing_(replacing) {}

@@ -18,10 +18,17 @@ BOOL WINAPI RemovePendingFilesOnControl(DWORD) {
 
 // There are no signals to ignore, and a file opened by the program never
 // takes the place of a standard stream.
-void PrepareProcess() { SetConsoleCtrlHandler(RemovePendingFilesOnControl, TRUE); }
+OutputCapabilities PrepareProcess() {
+  SetConsoleCtrlHandler(RemovePendingFilesOnControl, TRUE);
+  return SystemCapabilities();
+}
 
-unsigned CreationMask() { return 0; }
+OutputCapabilities SystemCapabilities() {
+  OutputCapabilities capabilities;
+  capabilities.creationMask = 0;
+  return capabilities;
+}
 
-bool CanNameUnnamedFiles() { return false; }
+void KeepFreedBuffers() {}
 
 }  // namespace quolvex

@@ -1,0 +1,106 @@
+#include "cli/command/convert_command.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/batch/console.h"
+#include "cli/batch/ordered_messages.h"
+#include "cli/batch/progress_line.h"
+#include "cli/batch/run_files.h"
+#include "cli/batch/run_order.h"
+#include "cli/command/file_texts.h"
+#include "cli/command/run_texts.h"
+#include "cli/platform/command_line.h"
+#include "cli/platform/output_folder.h"
+#include "cli/platform/process_setup.h"
+#include "cli/platform/terminal.h"
+#include "cli/platform/wildcards.h"
+
+namespace quolvex {
+namespace {
+
+// Each file's texts, in the order of the files.
+class OrderedReports final : public RunEvents {
+ public:
+  OrderedReports(Console& console, std::size_t files) : messages_(console, files) {
+    reports_.reserve(files);
+    for (std::size_t k = 0; k < files; ++k) {
+      reports_.push_back(std::make_unique<Report>(messages_, k));
+    }
+  }
+
+  FileEvents& For(std::size_t file) override { return *reports_[file]; }
+
+ private:
+  // A file's texts, and the end of them.
+  class Report final : public FileEvents {
+   public:
+    Report(OrderedMessages& messages, std::size_t file)
+        : messages_(messages), file_(file), texts_(messages.For(file)) {}
+    void Started(const FileJob& job) override { texts_.Started(job); }
+    void Ended(const FileJob& job, const FileResult& result) override {
+      texts_.Ended(job, result);
+      messages_.Finished(file_);
+    }
+
+   private:
+    OrderedMessages& messages_;
+    std::size_t file_;
+    FileReport texts_;
+  };
+
+  OrderedMessages messages_;
+  std::vector<std::unique_ptr<Report>> reports_;
+};
+
+}  // namespace
+
+int ConvertCommand(const Options& options, const OutputCapabilities& capabilities) {
+  const std::vector<std::string> inputs =
+      options.batch() ? ExpandWildcards(options.files) : options.files;
+  const std::size_t files = inputs.size();
+  if (!options.outputFolder.empty()) {
+    try {
+      MakeOutputFolder(PathFromArgument(options.outputFolder));
+    } catch (FileError& error) {
+      error.path = options.outputFolder;
+      Print(stderr, FileErrorText(error));
+      Print(stdout, "err savefile: " + options.outputFolder + "\n");
+      return kRejected;
+    }
+  }
+  std::vector<FileProgress> progress(files);
+  std::vector<FileJob> jobs(files);
+  for (std::size_t k = 0; k < files; ++k) {
+    FileJob& job = jobs[k];
+    job.input = inputs[k];
+    job.outputName = OutputNameOf(inputs[k], options.outputFolder);
+    job.keepPreviousOnStop = options.keepPreviousOnStop;
+    job.mayBeOption = !options.optionsEnded;
+    job.capabilities = capabilities;
+    job.progress = &progress[k];
+  }
+  const RunOrder order = OrderOf(jobs);
+  if (files > 1) KeepFreedBuffers();
+
+  const bool progressShown = StandardErrorIsTerminal();
+  Console console(progressShown, progressShown ? StandardErrorColumns() : 80);
+  OrderedReports reports(console, files);
+  const std::size_t threads = ThreadsFor(options.batch() ? options.jobs : 1, files);
+  // A signal that ends the process ends the run as it ends a single run:
+  // its handler removes every conversion's temporary file (process setup).
+  std::vector<FileResult> results;
+  {
+    const ProgressLine line(progressShown, console, [&jobs] { return ProgressText(jobs); });
+    results = RunFiles(jobs, order, threads, reports);
+  }
+  int status = kSuccess;
+  for (const FileResult& result : results) status = std::max(status, result.status);
+  if (files > 1) console.Print(stderr, RunSummary(jobs, results, order.outputKeys));
+  return status;
+}
+
+}  // namespace quolvex

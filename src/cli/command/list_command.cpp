@@ -1,0 +1,22 @@
+#include "cli/command/list_command.h"
+
+#include "cli/command/file_texts.h"
+#include "cli/command/outcome_texts.h"
+#include "cli/convert/exit_status.h"
+#include "cli/listing/list_file.h"
+#include "cli/platform/command_line.h"
+
+namespace quolvex {
+
+int ListCommand(const std::string& input) {
+  const ListResult result = ListFile(input);
+  if (result.readerGone) return kRejected;
+  if (result.error) {
+    Print(stderr, FileErrorText(*result.error));
+    return kRejected;
+  }
+  Print(stderr, StopReport(input, *result.outcome));
+  return StatusOf(*result.outcome);
+}
+
+}  // namespace quolvex
