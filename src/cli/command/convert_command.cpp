@@ -9,6 +9,7 @@
 #include "cli/batch/console.h"
 #include "cli/batch/ordered_messages.h"
 #include "cli/batch/progress_line.h"
+#include "cli/batch/replacements.h"
 #include "cli/batch/run_files.h"
 #include "cli/batch/run_order.h"
 #include "cli/command/file_texts.h"
@@ -99,7 +100,7 @@ int ConvertCommand(const Options& options, const OutputCapabilities& capabilitie
   }
   int status = kSuccess;
   for (const FileResult& result : results) status = std::max(status, result.status);
-  if (files > 1) console.Print(stderr, RunSummary(jobs, results, order.outputKeys));
+  if (files > 1) console.Print(stderr, RunSummary(jobs, results, ReplacedBy(jobs, results)));
   return status;
 }
 

@@ -2,17 +2,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
+
+#include "cli/batch/replacements.h"
 
 namespace quolvex {
 
 std::string RunSummary(const std::vector<FileJob>& jobs, const std::vector<FileResult>& results,
-                       const std::vector<std::string>& outputKeys) {
-  // The file whose output each output finally is.
-  std::unordered_map<std::string, std::size_t> lastLeft;
-  for (std::size_t k = 0; k < results.size(); ++k) {
-    if (results[k].left != FileResult::Left::kNothing) lastLeft[outputKeys[k]] = k;
-  }
+                       const std::vector<std::size_t>& replacedBy) {
   std::string summary;
   std::size_t failures = 0;
   for (std::size_t k = 0; k < results.size(); ++k) {
@@ -23,10 +19,9 @@ std::string RunSummary(const std::vector<FileJob>& jobs, const std::vector<FileR
       summary += "quolvex: failed: " + input + "\n";
     }
     if (result.left == FileResult::Left::kNothing) continue;
-    const std::size_t last = lastLeft[outputKeys[k]];
-    if (last != k) {
+    if (replacedBy[k] != kNotReplaced) {
       summary += "quolvex: replaced: " + jobs[k].outputName + ", the output of " + input +
-                 ", by that of " + jobs[last].input + "\n";
+                 ", by that of " + jobs[replacedBy[k]].input + "\n";
     } else if (result.left == FileResult::Left::kPartial) {
       summary += "quolvex: partial: " + jobs[k].outputName + " holds what was converted of " +
                  input + " before the stop\n";

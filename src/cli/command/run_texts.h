@@ -2,6 +2,7 @@
 // after the run and the progress line during it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -12,10 +13,9 @@ namespace quolvex {
 // The lines after the messages of a run of several files: the files that
 // failed, the outputs that hold only what was converted before a stop, the
 // outputs that a later file of the run replaced, and last the count of
-// files and of failures. `outputKeys` tells which outputs are one file
-// (RunOrder::outputKeys).
+// files and of failures. `replacedBy` is ReplacedBy's.
 std::string RunSummary(const std::vector<FileJob>& jobs, const std::vector<FileResult>& results,
-                       const std::vector<std::string>& outputKeys);
+                       const std::vector<std::size_t>& replacedBy);
 
 // What the progress line says: "quolvex: 3 of 10 files, SEEN0004.TXT 42%",
 // or for a run of one file "quolvex: SEEN0004.TXT 42%". The percentage is

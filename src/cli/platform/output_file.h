@@ -54,9 +54,13 @@ class OutputFile final : public ScriptSink {
   void ReadBack(std::uint64_t offset, char* into, std::size_t size) override;
   void Truncate(std::uint64_t size) override;
 
+  enum class Placed { kReplaced, kUnchanged };
   // Puts the complete file in place: closed and renamed over the
-  // destination. When any of it fails the destination is as it was.
-  void Finish();
+  // destination. When any of it fails the destination is as it was. With
+  // `keepUnchanged`, a regular file in place that holds the same bytes is
+  // left as it is (inode, times, owner, mode, links) and the new file is
+  // removed: kUnchanged.
+  Placed Finish(bool keepUnchanged = false);
   // Closes and removes the temporary file: the destination stays as it was.
   void Abandon();
   // Whether a file was there to be replaced when it was opened.

@@ -265,11 +265,11 @@ void OutputFile::ReadBack(std::uint64_t offset, char* into, std::size_t size) {
   }
 }
 
-void OutputFile::Finish() {
+OutputFile::Placed OutputFile::Finish(bool /*keepUnchanged: not yet*/) {
   Handle& handle = *handle_;
   if (!replacing_) {
     if (handle.file.Reset() != 0) Fail(FileAction::kWrite, errno);
-    return;
+    return Placed::kReplaced;
   }
   const int folder = handle.folder.get();
   const SignalsBlocked blocked;
@@ -286,7 +286,7 @@ void OutputFile::Finish() {
         unlinkat(folder, handle.name.c_str(), 0);
         Fail(FileAction::kWrite, error);
       }
-      return;
+      return Placed::kReplaced;
     }
     if (!handle.existed && errno != EEXIST) {
       const int error = errno;
@@ -313,6 +313,7 @@ void OutputFile::Finish() {
   }
   handle.removal.Clear();
   handle.temporary.clear();
+  return Placed::kReplaced;
 }
 
 void OutputFile::Abandon() {

@@ -229,7 +229,7 @@ void OutputFile::ReadBack(std::uint64_t offset, char* into, std::size_t size) {
   if (_lseeki64(handle_->fd, end, SEEK_SET) < 0) Fail(FileAction::kWrite, errno);
 }
 
-void OutputFile::Finish() {
+OutputFile::Placed OutputFile::Finish(bool /*keepUnchanged: not yet*/) {
   const int closed = _close(handle_->fd);
   handle_->fd = -1;
   if (closed != 0) {
@@ -237,7 +237,7 @@ void OutputFile::Finish() {
     Abandon();
     Fail(FileAction::kWrite, error);
   }
-  if (!replacing_) return;
+  if (!replacing_) return Placed::kReplaced;
   if (!ReplaceKeepingAttributes(handle_->temporary, handle_->destination)) {
     const DWORD error = GetLastError();
     Abandon();
@@ -246,6 +246,7 @@ void OutputFile::Finish() {
   // From here the console handler finds no file under the temporary name.
   handle_->removal.Clear();
   handle_->temporary.clear();
+  return Placed::kReplaced;
 }
 
 void OutputFile::Abandon() {
