@@ -30,11 +30,19 @@ std::string_view LastColumns(std::string_view text, std::size_t columns) {
 
 }  // namespace
 
+void Console::Write(std::FILE* stream, std::string_view text) {
+  if (streams_.write != nullptr) {
+    streams_.write(stream, text, streams_.context);
+  } else {
+    quolvex::Print(stream, text);
+  }
+}
+
 void Console::Print(std::FILE* stream, std::string_view text) {
   const std::lock_guard<std::mutex> lock(mutex_);
   if (silenced_) return;
   EraseLocked();
-  quolvex::Print(stream, text);
+  Write(stream, text);
 }
 
 void Console::ShowProgress(std::string_view line) {
@@ -50,7 +58,7 @@ void Console::ShowProgress(std::string_view line) {
     text.push_back('\r');
     text.append(shown);
   }
-  quolvex::Print(stderr, text);
+  Write(stderr, text);
   shownColumns_ = columns;
 }
 
@@ -64,7 +72,7 @@ void Console::EraseLocked() {
   std::string blank = "\r";
   blank.append(shownColumns_, ' ');
   blank.push_back('\r');
-  quolvex::Print(stderr, blank);
+  Write(stderr, blank);
   shownColumns_ = 0;
 }
 

@@ -12,11 +12,25 @@
 
 namespace quolvex {
 
+// Writes a text to standard output or standard error (`stream` is stdout
+// or stderr): Print (platform/command_line.h) for the program; a test
+// gathers the texts instead.
+using TextWriter = void (*)(std::FILE* stream, std::string_view text, void* context);
+
+// Where a run's texts go, and what standard error is.
+struct RunStreams {
+  TextWriter write = nullptr;  // null: Print
+  void* context = nullptr;
+  // Standard error is a terminal that may show the progress line, and its
+  // width in columns.
+  bool errorIsTerminal = false;
+  std::size_t columns = 80;
+};
+
 class Console {
  public:
-  // `progress`: standard error is a terminal that may show the progress
-  // line; `columns` is its width.
-  Console(bool progress, std::size_t columns) : progress_(progress), columns_(columns) {}
+  explicit Console(const RunStreams& streams)
+      : streams_(streams), progress_(streams.errorIsTerminal), columns_(streams.columns) {}
 
   void Print(std::FILE* stream, std::string_view text);
   // Draws `line` over the progress line shown, cut to the terminal's width.
@@ -28,7 +42,9 @@ class Console {
 
  private:
   void EraseLocked();
+  void Write(std::FILE* stream, std::string_view text);
 
+  RunStreams streams_;
   std::mutex mutex_;
   bool progress_;
   std::size_t columns_;

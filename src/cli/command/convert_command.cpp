@@ -59,7 +59,16 @@ class OrderedReports final : public RunEvents {
 
 }  // namespace
 
-int ConvertCommand(const Options& options, const OutputCapabilities& capabilities) {
+RunStreams ProgramStreams() {
+  RunStreams streams;
+  streams.errorIsTerminal = StandardErrorIsTerminal();
+  if (streams.errorIsTerminal) streams.columns = StandardErrorColumns();
+  return streams;
+}
+
+int ConvertCommand(const Options& options, const OutputCapabilities& capabilities,
+                   const RunStreams& streams, ProgressDelays delays) {
+  Console console(streams);
   const std::vector<std::string> inputs =
       options.batch() ? ExpandWildcards(options.files) : options.files;
   const std::size_t files = inputs.size();
@@ -68,8 +77,8 @@ int ConvertCommand(const Options& options, const OutputCapabilities& capabilitie
       MakeOutputFolder(PathFromArgument(options.outputFolder));
     } catch (FileError& error) {
       error.path = options.outputFolder;
-      Print(stderr, FileErrorText(error));
-      Print(stdout, "err savefile: " + options.outputFolder + "\n");
+      console.Print(stderr, FileErrorText(error));
+      console.Print(stdout, "err savefile: " + options.outputFolder + "\n");
       return kRejected;
     }
   }
@@ -87,15 +96,14 @@ int ConvertCommand(const Options& options, const OutputCapabilities& capabilitie
   const RunOrder order = OrderOf(jobs);
   if (files > 1) KeepFreedBuffers();
 
-  const bool progressShown = StandardErrorIsTerminal();
-  Console console(progressShown, progressShown ? StandardErrorColumns() : 80);
   OrderedReports reports(console, files);
   const std::size_t threads = ThreadsFor(options.batch() ? options.jobs : 1, files);
   // A signal that ends the process ends the run as it ends a single run:
   // its handler removes every conversion's temporary file (process setup).
   std::vector<FileResult> results;
   {
-    const ProgressLine line(progressShown, console, [&jobs] { return ProgressText(jobs); });
+    const ProgressLine line(streams.errorIsTerminal, console,
+                            [&jobs] { return ProgressText(jobs); }, delays);
     results = RunFiles(jobs, order, threads, reports);
   }
   int status = kSuccess;

@@ -3,12 +3,20 @@
 // more a summary.
 #pragma once
 
+#include "cli/batch/console.h"
+#include "cli/batch/progress_line.h"
 #include "cli/command/options.h"
 #include "cli/platform/output_file.h"
 
 namespace quolvex {
 
-// The exit status: the largest of the files'.
-int ConvertCommand(const Options& options, const OutputCapabilities& capabilities);
+// The standard streams as the program has them: its texts printed, the
+// terminal asked about standard error.
+RunStreams ProgramStreams();
+
+// The exit status: the largest of the files'. Every text goes to `streams`.
+int ConvertCommand(const Options& options, const OutputCapabilities& capabilities,
+                   const RunStreams& streams = ProgramStreams(),
+                   ProgressDelays delays = ProgressDelays());
 
 }  // namespace quolvex

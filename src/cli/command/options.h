@@ -36,6 +36,13 @@ struct Options {
   std::string outputFolder;         // -d, empty without it
   bool keepPreviousOnStop = false;  // --no-partial
   bool optionsEnded = false;        // "--" came before the files
+  bool quiet = false;               // -q: no banner for a file that converts, no progress line
+  bool dryRun = false;              // -n: opens the inputs, writes nothing, says where each goes
+  bool keepUnchanged = false;       // --keep-unchanged: an identical old output is left alone
+  bool recursive = false;           // -r: each FILE that is a folder is walked
+  std::vector<std::string> iglobs;  // --iglob: the names -r takes, matched ignoring case
+  std::string outputFile;           // -o: the one output's path ("-": standard output)
+  std::string reportFile;           // --report: one JSON line per file
   // For kUsageError: the line on standard error after "err argc".
   std::string usage;
 

@@ -27,6 +27,7 @@ struct FileJob {
   std::string input;       // the argument, as given
   std::string outputName;  // as the messages name it (OutputNameOf); empty: there is none
   bool keepPreviousOnStop = false;
+  bool keepUnchanged = false;  // an old output with the same bytes is left as it is
   // The input came before any "--": one that begins with '-' and names no
   // file is taken for a mistyped option.
   bool mayBeOption = true;
@@ -63,6 +64,8 @@ struct FileResult {
     kPartial,  // what was converted before a stop
   };
   Left left = Left::kNothing;
+  // The output left was identical to the old one, which was left as it was.
+  bool unchanged = false;
   int status = kSuccess;
 };
 
