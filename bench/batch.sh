@@ -2,7 +2,10 @@
 # A whole game in one run against a shell loop of single runs and against
 # cat, on 4 cores:
 #
-#   bench/batch.sh [BUILD_DIR] [PAIRS]
+#   bench/batch.sh [BUILD_DIR] [ROUNDS]
+#
+# Without BUILD_DIR it builds the bench preset first; ROUNDS is 11 unless
+# given.
 #
 # The game is the benchmark's 500 scenario files of 20 to 300 KB. Each
 # round times, on CPUs 0-3 (taskset), a shell loop of single runs, the
