@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/listing/list_file.h"
 #include "cli/listing/listing_rows.h"
 #include "tests/support/convert_checks.h"
 #include "tests/support/listing_text.h"
@@ -229,6 +230,39 @@ TEST(ListingEscape, ReadsBackAsTheBytes) {
     EXPECT_EQ(text.find('\n'), std::string::npos);
     EXPECT_EQ(UnescapeListingText(text), bytes) << printed;
   }
+}
+
+// The two passes of the listing over one file: the rows of the same bytes,
+// and a file whose bytes changed between the passes named as such, after
+// the rows the second pass made.
+TEST(ListingPasses, AFileThatChangedBetweenThePassesIsAReadFailure) {
+  Scenario s;
+  s.Byte(0xfe).Str("one").Byte(0x1c).Int32(0).Byte(0x00);
+  const std::string bytes = s.bytes();
+  std::string changed = bytes;
+  changed[changed.size() - 8] ^= 0x01;  // a byte of the message text
+  const auto append = [](std::string_view rows, void* to) {
+    static_cast<std::string*>(to)->append(rows);
+  };
+  std::string same;
+  MemorySource first(bytes), again(bytes, 3);  // the pieces need not match
+  const ListResult listed = ListPasses(first, again, "scene.txt", append, &same);
+  ASSERT_FALSE(listed.error) << listed.error->reason;
+  ASSERT_TRUE(listed.outcome);
+  EXPECT_TRUE(listed.outcome->converted());
+  EXPECT_NE(same.find(" fe\tone\n"), std::string::npos) << same;
+
+  std::string rows;
+  MemorySource before(bytes), after(changed);
+  const ListResult failed = ListPasses(before, after, "scene.txt", append, &rows);
+  ASSERT_TRUE(failed.error);
+  EXPECT_EQ(failed.error->action, FileAction::kRead);
+  EXPECT_EQ(failed.error->path, "scene.txt");
+  EXPECT_EQ(failed.error->reason, "the file changed while it was read");
+  EXPECT_FALSE(failed.outcome);
+  // Shorter in the second pass: changed too.
+  MemorySource whole(bytes), shorter(std::string_view(bytes).substr(0, bytes.size() - 1));
+  EXPECT_TRUE(ListPasses(whole, shorter, "scene.txt", append, &rows).error);
 }
 
 }  // namespace

@@ -57,9 +57,14 @@ ListResult ListFile(const std::string& input) {
   } catch (const FileError& error) {
     return Failed(error, input);
   }
-  FingerprintedSource firstPass(*firstSource);
-  FingerprintedSource secondPass(*secondSource);
-  ListingRows rows(WriteRows, nullptr);
+  return ListPasses(*firstSource, *secondSource, input, WriteRows, nullptr);
+}
+
+ListResult ListPasses(ScenarioSource& firstSource, ScenarioSource& secondSource,
+                      const std::string& input, RowWriter write, void* context) {
+  FingerprintedSource firstPass(firstSource);
+  FingerprintedSource secondPass(secondSource);
+  ListingRows rows(write, context);
   ListResult result;
   try {
     result.outcome = ListScenario(firstPass, secondPass, rows);

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "cli/platform/file_error.h"
 #include "quolvex/convert.h"
@@ -23,8 +24,18 @@ struct ListResult {
   bool readerGone = false;
 };
 
-// When the reader of a pipe has gone the process ends at once, quietly, by
-// SIGPIPE.
+// Lists the file `input` names, its rows on standard output. When the
+// reader of a pipe has gone the process ends at once, quietly, by SIGPIPE.
 ListResult ListFile(const std::string& input);
+
+// Where the rows go: a piece of rows at a time. It throws FileError
+// (kWrite) when they cannot be written.
+using RowWriter = void (*)(std::string_view rows, void* context);
+
+// The listing of two passes over one file, named `input` in the result;
+// a pass that was given other bytes than the first ends it with "the file
+// changed while it was read".
+ListResult ListPasses(ScenarioSource& firstPass, ScenarioSource& secondPass,
+                      const std::string& input, RowWriter write, void* context);
 
 }  // namespace quolvex
