@@ -250,7 +250,10 @@ TEST(ListingPasses, AFileThatChangedBetweenThePassesIsAReadFailure) {
   ASSERT_FALSE(listed.error) << listed.error->reason;
   ASSERT_TRUE(listed.outcome);
   EXPECT_TRUE(listed.outcome->converted());
-  EXPECT_NE(same.find(" fe\tone\n"), std::string::npos) << same;
+  EXPECT_EQ(same,
+            "00000063 00000000 fe\tone\\n\n"
+            "00000068 00000004 1c\tjump3 00000000\\n\n"
+            "0000006d 00000019 00\tend\\n\n");
 
   std::string rows;
   MemorySource before(bytes), after(changed);
