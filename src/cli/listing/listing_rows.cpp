@@ -7,11 +7,17 @@ namespace {
 
 constexpr std::size_t kPieceBytes = std::size_t{1} << 16;
 
-bool IsLeadByte(unsigned char byte) {
+// The escaping pairs only what Shift_JIS itself defines as a two-byte
+// character: lead bytes 81-9F and E0-FC, second bytes 40-7E and 80-FC, so
+// that a reader of the listing can undo it by that standard rule. (The
+// conversion's character grid takes 80-9F and E0-FF as lead bytes, wider,
+// because the scenario's own texts are read that way; a row shows the
+// script's bytes, whoever wrote them.)
+bool IsListingLeadByte(unsigned char byte) {
   return (byte >= 0x81 && byte <= 0x9f) || (byte >= 0xe0 && byte <= 0xfc);
 }
 
-bool IsSecondByte(unsigned char byte) {
+bool IsListingSecondByte(unsigned char byte) {
   return (byte >= 0x40 && byte <= 0x7e) || (byte >= 0x80 && byte <= 0xfc);
 }
 
@@ -38,7 +44,7 @@ void ListingRows::RowText(std::string_view piece) {
 
 void ListingRows::Escape(unsigned char byte) {
   if (lead_ >= 0) {
-    if (IsSecondByte(byte)) {
+    if (IsListingSecondByte(byte)) {
       rows_.push_back(static_cast<char>(lead_));
       rows_.push_back(static_cast<char>(byte));
       lead_ = -1;
@@ -46,7 +52,7 @@ void ListingRows::Escape(unsigned char byte) {
     }
     LoneLead();
   }
-  if (IsLeadByte(byte)) {
+  if (IsListingLeadByte(byte)) {
     lead_ = byte;
   } else if (byte == '\\') {
     rows_.append("\\\\");
