@@ -93,7 +93,8 @@ int ConvertCommand(const Options& options, const OutputCapabilities& capabilitie
     job.capabilities = capabilities;
     job.progress = &progress[k];
   }
-  const RunOrder order = OrderOf(jobs);
+  // One file waits for none: its identities are not worth asking.
+  const RunOrder order = files > 1 ? OrderOf(jobs) : RunOrder{{std::string()}, {{}}};
   if (files > 1) KeepFreedBuffers();
 
   OrderedReports reports(console, files);

@@ -17,4 +17,10 @@ std::string FileIdentity(const std::string& path);
 // Whether two paths are, or once written will be, one file.
 bool SameFile(const std::string& a, const std::string& b);
 
+// Whether two paths lead to one existing file: kSame, kDifferent (one or
+// both exist, and they are not one file), or kNeither exists. The cheap
+// first step of SameFile: two status calls, no path walk.
+enum class Existing { kSame, kDifferent, kNeither };
+Existing CompareExistingFiles(const std::string& a, const std::string& b);
+
 }  // namespace quolvex

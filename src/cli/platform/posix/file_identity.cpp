@@ -29,4 +29,16 @@ std::string FileIdentity(const std::string& path) {
   return "?" + path;
 }
 
+Existing CompareExistingFiles(const std::string& a, const std::string& b) {
+  struct stat first {};
+  struct stat second {};
+  const bool aExists = stat(a.c_str(), &first) == 0;
+  const bool bExists = stat(b.c_str(), &second) == 0;
+  if (aExists && bExists) {
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino ? Existing::kSame
+                                                                          : Existing::kDifferent;
+  }
+  return aExists || bExists ? Existing::kDifferent : Existing::kNeither;
+}
+
 }  // namespace quolvex

@@ -40,4 +40,13 @@ std::string FileIdentity(const std::string& name) {
   return key;
 }
 
+Existing CompareExistingFiles(const std::string& a, const std::string& b) {
+  const std::string first = VolumeAndIndex(PathFromArgument(a));
+  const std::string second = VolumeAndIndex(PathFromArgument(b));
+  if (!first.empty() && !second.empty()) {
+    return first == second ? Existing::kSame : Existing::kDifferent;
+  }
+  return !first.empty() || !second.empty() ? Existing::kDifferent : Existing::kNeither;
+}
+
 }  // namespace quolvex
