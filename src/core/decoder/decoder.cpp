@@ -94,12 +94,12 @@ constexpr std::array<Handler, 256> kOpcodeTable = [] {
 // The code start: 4 times the header word plus 99, modulo 2^32. It must
 // name a byte of the image.
 std::int32_t CodeStart(Image& image) {
-  if (image.size() < kHeaderWordOffset + 4) Fail("the header is shorter than 28 bytes");
+  if (image.size() < kHeaderWordOffset + 4) StopWithError("the header is shorter than 28 bytes");
   image.cursor = kHeaderWordOffset;
   const auto word = static_cast<std::uint32_t>(image.ReadInt32());
   const auto start = static_cast<std::int32_t>(word * 4u + kHeaderBytesBeforeCode);
   if (start < 0 || start >= image.size()) {
-    Fail("the code start %d lies outside the scenario", start);
+    StopWithError("the code start %d lies outside the scenario", start);
   }
   return start;
 }
@@ -114,7 +114,7 @@ inline void Decoder::DecodeInstruction() {
   decoding_.opcode = image.ReadByte();
   if (observer_ != nullptr) observer_->InstructionRead(instructionStart_, decoding_.opcode);
   const Handler handler = kOpcodeTable[decoding_.opcode];
-  if (handler == nullptr) Fail("no instruction has opcode 0x%02x", decoding_.opcode);
+  if (handler == nullptr) StopWithError("no instruction has opcode 0x%02x", decoding_.opcode);
   handler(decoding_);
 }
 
