@@ -42,14 +42,16 @@ struct AssertionStop {
 }  // namespace quolvex
 
 // Always compiled in, whatever NDEBUG says. `expression` is the text that
-// the report prints.
-#define QUOLVEX_ASSERT(condition, expression)                             \
-  do {                                                                    \
-    if (!(condition)) ::quolvex::StopWithAssertion(expression, __LINE__); \
+// the report prints, and `line` the line number it gives: each check keeps
+// the number its report has always shown, wherever the check moves in the
+// source, so that the messages stay what scripts have seen.
+#define QUOLVEX_ASSERT(condition, expression, line)                   \
+  do {                                                                \
+    if (!(condition)) ::quolvex::StopWithAssertion(expression, line); \
   } while (false)
 
 // The same check in the fix-up pass, naming the jump target being patched.
-#define QUOLVEX_ASSERT_FIXUP(condition, expression, jumpTarget)                            \
-  do {                                                                                     \
-    if (!(condition)) ::quolvex::StopFixUpWithAssertion(expression, __LINE__, jumpTarget); \
+#define QUOLVEX_ASSERT_FIXUP(condition, expression, line, jumpTarget)                  \
+  do {                                                                                 \
+    if (!(condition)) ::quolvex::StopFixUpWithAssertion(expression, line, jumpTarget); \
   } while (false)

@@ -28,7 +28,8 @@ JumpFixups::JumpFixups(std::int64_t imageSize, bool patchEarly) : patchEarly_(pa
 }
 
 void JumpFixups::AddPending(std::int32_t target) {
-  QUOLVEX_ASSERT(jumps_.size() < static_cast<std::size_t>(kMaxJumps), "jumpCnt < MAX_JUMP_BUF_NUM");
+  QUOLVEX_ASSERT(jumps_.size() < static_cast<std::size_t>(kMaxJumps), "jumpCnt < MAX_JUMP_BUF_NUM",
+                 70);
   jumps_.push_back({target, 0});
   linePending_ = true;
 }
@@ -105,8 +106,8 @@ void JumpFixups::AssertAllFound(const AddressMap& addresses) const {
   const std::int32_t target = jumps_[patched_].target;
   std::uint32_t offset = 0;
   const bool found = addresses.Find(target, offset);
-  QUOLVEX_ASSERT_FIXUP(found, "j < adrCnt", target);
-  QUOLVEX_ASSERT_FIXUP(offset <= kMaxPatchedOffset, "dstAdr <= 99999999", target);
+  QUOLVEX_ASSERT_FIXUP(found, "j < adrCnt", 219, target);
+  QUOLVEX_ASSERT_FIXUP(offset <= kMaxPatchedOffset, "dstAdr <= 99999999", 220, target);
 }
 
 void JumpFixups::TurnBackEarlyPatches(SinkPatches& patches) const {
