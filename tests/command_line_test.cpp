@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -11,7 +13,10 @@
 #include <sstream>
 #include <string>
 
+#include "cli/batch/console.h"
+#include "cli/command/convert_command.h"
 #include "cli/command/options.h"
+#include "cli/platform/process_setup.h"
 #include "tests/support/binary_runner.h"
 #include "tests/support/folder_test.h"
 #include "tests/support/scenario_builder.h"
@@ -98,6 +103,48 @@ TEST_F(CommandLine, RefusedBeforeAnythingIsTouched) {
   EXPECT_EQ(mistyped.out, "err openname\n");
   EXPECT_EQ(mistyped.err, "quolvex: unknown option '--lsit" + unknown);
   EXPECT_EQ(mistyped.status, 1);
+}
+
+// The texts of a run in process, each stream's apart.
+struct Gathered {
+  std::string out;
+  std::string err;
+};
+
+void Gather(std::FILE* stream, std::string_view text, void* context) {
+  Gathered& gathered = *static_cast<Gathered*>(context);
+  (stream == stdout ? gathered.out : gathered.err).append(text);
+}
+
+// The command's texts as a run with standard error on a terminal, and
+// with -q, gives them: names escaped on standard error only, no banner of
+// a file that converts.
+TEST_F(CommandLine, RunOnATerminalAndQuiet) {
+  const std::string odd = (dir_ / "s\x1b[2J.txt").string();
+  const std::string raw = (dir_ / "s\x1b[2J").string();
+  Scenario damaged;
+  damaged.Byte(0xfe).Str("kept").Byte(0x05);
+  WriteFile(odd, damaged.bytes());
+  WriteFile(dir_ / "good.txt", OneLine());
+  Options options = ParseOptions({"-q", "-j", "2", odd, (dir_ / "good.txt").string()});
+  ASSERT_EQ(options.command, Command::kConvert) << options.usage;
+  Gathered gathered;
+  RunStreams streams;
+  streams.write = Gather;
+  streams.context = &gathered;
+  streams.errorIsTerminal = true;
+  ProgressDelays never;
+  never.firstShown = std::chrono::hours(1);
+  EXPECT_EQ(ConvertCommand(options, SystemCapabilities(), streams, never), 1);
+  EXPECT_EQ(gathered.out, "quolvex ... " + odd + "\nError\n");
+  const std::string shown = (dir_ / "s\\x1b[2J.txt").string();
+  EXPECT_EQ(gathered.err.find('\x1b'), std::string::npos) << gathered.err;
+  EXPECT_EQ(gathered.err.rfind("quolvex: " + shown + ": error at offset 0x", 0), 0u) << gathered.err;
+  EXPECT_NE(gathered.err.find("quolvex: failed: " + shown + ": error"), std::string::npos)
+      << gathered.err;
+  const std::string last = "\nquolvex: 2 files, 1 failure\n";
+  EXPECT_EQ(gathered.err.substr(gathered.err.size() - last.size()), last);
+  EXPECT_TRUE(fs::exists(raw + ".dat"));
 }
 
 // The names in the first column of the README's table of options.
