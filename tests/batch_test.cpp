@@ -122,8 +122,8 @@ class Batch : public FolderTest {
 };
 
 constexpr const char* kGameFiles[] = {
-    "good.txt",  "long.txt", "damaged.txt", "missing.txt", "folder.txt", "noname",
-    "x.txt",     "x.dat",    "dup.txt",     "dup.TXT",     "good.txt",   "assert.txt",
+    "good.txt",    "long.txt",  "damaged.txt", "missing.txt", "folder.txt", "noname",
+    "x.txt",       "x.dat",     "dup.txt",     "dup.TXT",     "good.txt",   "assert.txt",
     "./-dash.txt", "empty.txt", "sub/dup.txt", "long.txt",
 };
 
@@ -155,9 +155,8 @@ TEST_F(Batch, DoesWhatTheSingleRunsDo) {
     const std::string summary = run.err.substr(err.size());
     // x.dat is x.txt's output: beside it, it is then refused as its own
     // output; into the folder, it is a missing file.
-    const std::vector<std::string> failures = {"damaged.txt", "missing.txt", "folder.txt",
-                                               "noname",      "x.dat",       "assert.txt",
-                                               "empty.txt"};
+    const std::vector<std::string> failures = {"damaged.txt", "missing.txt", "folder.txt", "noname",
+                                               "x.dat",       "assert.txt",  "empty.txt"};
     EXPECT_EQ(LastLine(summary),
               "quolvex: 16 files, " + std::to_string(failures.size()) + " failures\n")
         << summary;

@@ -68,21 +68,28 @@ TEST_F(CommandLine, RefusedBeforeAnythingIsTouched) {
        "quolvex: unknown option '--no-partail.txt" + unknown},
       {"--report r.json -j2 a.txt --bogus", "quolvex: unknown option '--bogus" + unknown},
       {"-q -d", "quolvex: '-d' needs a value (quolvex --help for more)\n"},
-      {"-j 2 a.txt --report", "quolvex: '--report': options come before the files (quolvex "
-                              "--help for more)\n"},
+      {"-j 2 a.txt --report",
+       "quolvex: '--report': options come before the files (quolvex "
+       "--help for more)\n"},
       {"-r -d out sub", "quolvex: -r needs --iglob PATTERN, for example --iglob '*.TXT'\n"},
-      {"--iglob '*.txt' -d out sub", "quolvex: --iglob chooses among the files of the folders "
-                                     "that -r walks: give -r too (quolvex --help for more)\n"},
-      {"-o x.dat -j 2 a.txt", "quolvex: -o names one FILE's output: not with -j (quolvex --help "
-                              "for more)\n"},
-      {"-o x.dat -d out a.txt", "quolvex: -o names one FILE's output: not with -d (quolvex --help "
-                                "for more)\n"},
-      {"-n -o - a.txt", "quolvex: -n writes nothing, and '-o -' names standard output for the "
-                        "script: leave out one of them (quolvex --help for more)\n"},
-      {"--report - a.txt", "quolvex: '--report -' would mix the report into the messages on "
-                           "standard output: name a file (quolvex --help for more)\n"},
-      {"--list --report r.json a.txt", "quolvex: --list writes no file and takes no other option "
-                                       "(quolvex --help for more)\n"},
+      {"--iglob '*.txt' -d out sub",
+       "quolvex: --iglob chooses among the files of the folders "
+       "that -r walks: give -r too (quolvex --help for more)\n"},
+      {"-o x.dat -j 2 a.txt",
+       "quolvex: -o names one FILE's output: not with -j (quolvex --help "
+       "for more)\n"},
+      {"-o x.dat -d out a.txt",
+       "quolvex: -o names one FILE's output: not with -d (quolvex --help "
+       "for more)\n"},
+      {"-n -o - a.txt",
+       "quolvex: -n writes nothing, and '-o -' names standard output for the "
+       "script: leave out one of them (quolvex --help for more)\n"},
+      {"--report - a.txt",
+       "quolvex: '--report -' would mix the report into the messages on "
+       "standard output: name a file (quolvex --help for more)\n"},
+      {"--list --report r.json a.txt",
+       "quolvex: --list writes no file and takes no other option "
+       "(quolvex --help for more)\n"},
       {"-q -q a.txt", "quolvex: '-q' is given twice (quolvex --help for more)\n"},
   };
   const std::map<std::string, std::string> before = Snapshot(dir_);
@@ -139,7 +146,8 @@ TEST_F(CommandLine, RunOnATerminalAndQuiet) {
   EXPECT_EQ(gathered.out, "quolvex ... " + odd + "\nError\n");
   const std::string shown = (dir_ / "s\\x1b[2J.txt").string();
   EXPECT_EQ(gathered.err.find('\x1b'), std::string::npos) << gathered.err;
-  EXPECT_EQ(gathered.err.rfind("quolvex: " + shown + ": error at offset 0x", 0), 0u) << gathered.err;
+  EXPECT_EQ(gathered.err.rfind("quolvex: " + shown + ": error at offset 0x", 0), 0u)
+      << gathered.err;
   EXPECT_NE(gathered.err.find("quolvex: failed: " + shown + ": error"), std::string::npos)
       << gathered.err;
   const std::string last = "\nquolvex: 2 files, 1 failure\n";

@@ -30,9 +30,12 @@ std::string Fields(const Options& o) {
   text += " jobs " + std::to_string(o.jobs) + " d [" + o.outputFolder + "] o [" + o.outputFile +
           "] report [" + o.reportFile + "] iglobs";
   for (const std::string& glob : o.iglobs) text += " [" + glob + "]";
-  const std::pair<const char*, bool> flags[] = {
-      {"no-partial", o.keepPreviousOnStop}, {"ended", o.optionsEnded}, {"q", o.quiet},
-      {"n", o.dryRun},  {"keep", o.keepUnchanged},  {"r", o.recursive}};
+  const std::pair<const char*, bool> flags[] = {{"no-partial", o.keepPreviousOnStop},
+                                                {"ended", o.optionsEnded},
+                                                {"q", o.quiet},
+                                                {"n", o.dryRun},
+                                                {"keep", o.keepUnchanged},
+                                                {"r", o.recursive}};
   for (const auto& [name, on] : flags) {
     if (on) text += std::string(" ") + name;
   }
@@ -89,15 +92,27 @@ TEST(Options, Grammar) {
       {{"--jobs=1024", "a"}, Command::kConvert, {"a"}, [](Options& o) { o.jobs = 1024; }},
       {{"-j", "007", "a"}, Command::kConvert, {"a"}, [](Options& o) { o.jobs = 7; }},
       {{"-d", "out", "a"}, Command::kConvert, {"a"}, [](Options& o) { o.outputFolder = "out"; }},
-      {{"--output-dir", "o", "a"}, Command::kConvert, {"a"}, [](Options& o) { o.outputFolder = "o"; }},
-      {{"--output-dir=o d", "a"}, Command::kConvert, {"a"}, [](Options& o) { o.outputFolder = "o d"; }},
+      {{"--output-dir", "o", "a"},
+       Command::kConvert,
+       {"a"},
+       [](Options& o) { o.outputFolder = "o"; }},
+      {{"--output-dir=o d", "a"},
+       Command::kConvert,
+       {"a"},
+       [](Options& o) { o.outputFolder = "o d"; }},
       {{"-d", "-j", "a"}, Command::kConvert, {"a"}, [](Options& o) { o.outputFolder = "-j"; }},
-      {{"--no-partial", "a"}, Command::kConvert, {"a"}, [](Options& o) { o.keepPreviousOnStop = true; }},
+      {{"--no-partial", "a"},
+       Command::kConvert,
+       {"a"},
+       [](Options& o) { o.keepPreviousOnStop = true; }},
       {{"-q", "a"}, Command::kConvert, {"a"}, [](Options& o) { o.quiet = true; }},
       {{"--quiet", "a"}, Command::kConvert, {"a"}, [](Options& o) { o.quiet = true; }},
       {{"-n", "a"}, Command::kConvert, {"a"}, [](Options& o) { o.dryRun = true; }},
       {{"--dry-run", "a"}, Command::kConvert, {"a"}, [](Options& o) { o.dryRun = true; }},
-      {{"--keep-unchanged", "a"}, Command::kConvert, {"a"}, [](Options& o) { o.keepUnchanged = true; }},
+      {{"--keep-unchanged", "a"},
+       Command::kConvert,
+       {"a"},
+       [](Options& o) { o.keepUnchanged = true; }},
       {{"-r", "--iglob", "*.TXT", "game"},
        Command::kConvert,
        {"game"},
@@ -105,11 +120,19 @@ TEST(Options, Grammar) {
       {{"--recursive", "--iglob=*.txt", "--iglob", "seen*", "-j0", "a", "b"},
        Command::kConvert,
        {"a", "b"},
-       [](Options& o) { o.recursive = true, o.iglobs = {"*.txt", "seen*"}, o.jobs = 0; }},
-      {{"-o", "out.dat", "a"}, Command::kConvert, {"a"}, [](Options& o) { o.outputFile = "out.dat"; }},
+       [](Options& o) {
+         o.recursive = true, o.iglobs = {"*.txt", "seen*"}, o.jobs = 0;
+       }},
+      {{"-o", "out.dat", "a"},
+       Command::kConvert,
+       {"a"},
+       [](Options& o) { o.outputFile = "out.dat"; }},
       {{"--output", "-", "a"}, Command::kConvert, {"a"}, [](Options& o) { o.outputFile = "-"; }},
       {{"--output=x", "a"}, Command::kConvert, {"a"}, [](Options& o) { o.outputFile = "x"; }},
-      {{"--report", "r.json", "a"}, Command::kConvert, {"a"}, [](Options& o) { o.reportFile = "r.json"; }},
+      {{"--report", "r.json", "a"},
+       Command::kConvert,
+       {"a"},
+       [](Options& o) { o.reportFile = "r.json"; }},
       {{"--report=r", "-j1", "a"},
        Command::kConvert,
        {"a"},
@@ -138,8 +161,9 @@ TEST(Options, RefusalsGiveTheirReason) {
       {{}, "usage: quolvex FILE (quolvex --help for more)\n"},
       {{"--"}, "usage: quolvex FILE (quolvex --help for more)\n"},
       {{"-q"}, "usage: quolvex FILE (quolvex --help for more)\n"},
-      {{"a.txt", "b.txt"}, "usage: quolvex FILE; to convert several files in one run: "
-                           "quolvex -j N FILE... (quolvex --help for more)\n"},
+      {{"a.txt", "b.txt"},
+       "usage: quolvex FILE; to convert several files in one run: "
+       "quolvex -j N FILE... (quolvex --help for more)\n"},
       {{"-d", "out", "a.txt", "b.txt"}, "quolvex -j N FILE..."},
       // With two arguments, whatever begins with '-' before "--" is an
       // option or refused, whether or not a file has its name.
@@ -153,7 +177,8 @@ TEST(Options, RefusalsGiveTheirReason) {
       {{"--jobs=x", "a"}, "quolvex: unknown option '--jobs=x" + unknown},
       {{"--report", "r", "--lsit", "a"}, "quolvex: unknown option '--lsit" + unknown},
       {{"--lsit", "--help"}, "quolvex: unknown option '--lsit" + unknown},
-      {{"--output-dir=", "a"}, "quolvex: '--output-dir=' needs a folder (quolvex --help for more)\n"},
+      {{"--output-dir=", "a"},
+       "quolvex: '--output-dir=' needs a folder (quolvex --help for more)\n"},
       {{"scene.txt", "--list"}, "'--list': options come before the files..."},
       {{"-j", "2", "a", "-j", "3"}, "options come before the files..."},
       {{"--list", "--list", "scene.txt"}, "quolvex: '--list' is given twice..."},
@@ -186,26 +211,31 @@ TEST(Options, RefusalsGiveTheirReason) {
       {{"--iglob=", "-r", "a"}, "'--iglob=' needs a pattern..."},
       {{"-o", "", "a"}, "'-o' needs a file name..."},
       {{"--report", "", "a"}, "'--report' needs a file name..."},
-      {{"--report", "-", "a"}, "'--report -' would mix the report into the messages on standard "
-                               "output: name a file..."},
-      {{"-j", "1025", "a"}, "quolvex: '-j': the number of jobs is 0 (one per processor) to 1024, not "
-                            "'1025' (quolvex --help for more)\n"},
+      {{"--report", "-", "a"},
+       "'--report -' would mix the report into the messages on standard "
+       "output: name a file..."},
+      {{"-j", "1025", "a"},
+       "quolvex: '-j': the number of jobs is 0 (one per processor) to 1024, not "
+       "'1025' (quolvex --help for more)\n"},
       {{"-j", "-1", "a"}, "0 (one per processor) to 1024..."},
       {{"-j", "two", "a"}, "not 'two'..."},
       {{"--jobs=99999999999999999999", "a"}, "to 1024..."},
       {{"-j", "", "a"}, "to 1024..."},
       // Options that do not go together.
       {{"-r", "game"}, "quolvex: -r needs --iglob PATTERN, for example --iglob '*.TXT'\n"},
-      {{"-r", "-j", "2", "a", "b"}, "quolvex: -r needs --iglob PATTERN, for example --iglob '*.TXT'\n"},
-      {{"--iglob", "*.TXT", "game"}, "quolvex: --iglob chooses among the files of the folders that "
-                                     "-r walks: give -r too (quolvex --help for more)\n"},
+      {{"-r", "-j", "2", "a", "b"},
+       "quolvex: -r needs --iglob PATTERN, for example --iglob '*.TXT'\n"},
+      {{"--iglob", "*.TXT", "game"},
+       "quolvex: --iglob chooses among the files of the folders that "
+       "-r walks: give -r too (quolvex --help for more)\n"},
       {{"-o", "x", "-j", "2", "a"}, "quolvex: -o names one FILE's output: not with -j..."},
       {{"-j1", "-o", "x", "a"}, "-o names one FILE's output: not with -j..."},
       {{"-o", "x", "-d", "out", "a"}, "-o names one FILE's output: not with -d..."},
       {{"-o", "x", "-r", "--iglob", "*", "a"}, "-o names one FILE's output: not with -r..."},
       {{"-o", "x", "a", "b"}, "quolvex: -o names one FILE's output, not that of several..."},
-      {{"-n", "-o", "-", "a"}, "-n writes nothing, and '-o -' names standard output for the "
-                               "script: leave out one of them..."},
+      {{"-n", "-o", "-", "a"},
+       "-n writes nothing, and '-o -' names standard output for the "
+       "script: leave out one of them..."},
   };
   for (const Case& k : cases) {
     const Options options = ParseOptions(k.args);
@@ -213,7 +243,8 @@ TEST(Options, RefusalsGiveTheirReason) {
     const std::string& reason = k.reason;
     if (reason.size() > 3 && reason.compare(reason.size() - 3, 3, "...") == 0) {
       const std::string part = reason.substr(0, reason.size() - 3);
-      EXPECT_NE(options.usage.find(part), std::string::npos) << Joined(k.args) << ": " << options.usage;
+      EXPECT_NE(options.usage.find(part), std::string::npos)
+          << Joined(k.args) << ": " << options.usage;
       EXPECT_EQ(options.usage.back(), '\n') << Joined(k.args);
     } else {
       EXPECT_EQ(options.usage, reason) << Joined(k.args);
@@ -256,9 +287,9 @@ TEST(Options, HelpListsEveryOptionOfTheTable) {
     const std::string_view start = option.help.substr(0, option.help.find(' ', 12));
     EXPECT_NE(help.find(start), std::string::npos) << option.longName;
   }
-  for (const char* option : {"--jobs", "--output-dir", "--no-partial", "--quiet", "--dry-run",
-                             "--keep-unchanged", "--recursive", "--iglob", "--output", "--report",
-                             "--list", "--help", "--version"}) {
+  for (const char* option :
+       {"--jobs", "--output-dir", "--no-partial", "--quiet", "--dry-run", "--keep-unchanged",
+        "--recursive", "--iglob", "--output", "--report", "--list", "--help", "--version"}) {
     EXPECT_EQ(longNames.count(option), 1u) << option;
   }
   EXPECT_EQ(longNames.size(), 13u);

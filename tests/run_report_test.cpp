@@ -1,6 +1,8 @@
 // --report through the program: read back with a JSON parser (Python's)
 // and compared with what the run printed; refused when it is an input or
 // an output of the run, and a report that cannot be written fails the run.
+#include "cli/command/run_report.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -11,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "cli/command/run_report.h"
 #include "cli/platform/file_error.h"
 #include "tests/support/binary_runner.h"
 #include "tests/support/folder_test.h"
@@ -123,7 +124,7 @@ class Report : public FolderTest {};
 
 TEST_F(Report, ReadBackAgreesWithTheMessages) {
   if (!HasPython()) GTEST_SKIP() << "python3 with json is needed to read the report back";
-  const std::string odd = "n\xff\x01.txt";         // not UTF-8, and a control byte
+  const std::string odd = "n\xff\x01.txt";                   // not UTF-8, and a control byte
   const std::string marks = "c\x01\t\"q\\\xe3\x81\x82.txt";  // UTF-8 that JSON escapes
   WriteFile(dir_ / "good.txt", OneLine());
   WriteFile(dir_ / "damaged.txt", Damaged());
@@ -202,8 +203,7 @@ TEST_F(Report, RefusedAsAnInputOrAnOutput) {
       continue;
     }
     EXPECT_EQ(run.out, std::string("err savefile: ") + k.report + "\n") << k.args;
-    EXPECT_EQ(run.err,
-              std::string("quolvex: ") + k.report + ": cannot create: " + k.reason + "\n")
+    EXPECT_EQ(run.err, std::string("quolvex: ") + k.report + ": cannot create: " + k.reason + "\n")
         << k.args;
     EXPECT_EQ(run.status, 1) << k.args;
     EXPECT_FALSE(fs::exists(dir_ / "a.dat")) << k.args;

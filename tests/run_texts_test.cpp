@@ -1,6 +1,8 @@
 // The texts of a file and of a run, from results made by hand: -q's held
 // banner, --no-partial's words, the summary by reason and its replaced
 // outputs, and names escaped for a terminal.
+#include "cli/command/run_texts.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,6 @@
 
 #include "cli/batch/replacements.h"
 #include "cli/command/file_texts.h"
-#include "cli/command/run_texts.h"
 #include "cli/command/shown_names.h"
 
 namespace quolvex {
@@ -72,7 +73,8 @@ FileResult Failed(FileAction action, const std::string& path, const std::string&
   result.left = FileResult::Left::kNothing;
   if (refused) {
     result.outcome.reset();
-    result.refusal = action == FileAction::kRead ? Refusal::kUnreadableInput : Refusal::kOutputRefused;
+    result.refusal =
+        action == FileAction::kRead ? Refusal::kUnreadableInput : Refusal::kOutputRefused;
   }
   FileError error = OwnFileError(action, reason);
   error.path = path;
@@ -106,10 +108,11 @@ TEST(FileTexts, QuietHoldsTheBannerUntilTheFileFails) {
   for (const FileResult& result : failures) {
     EXPECT_EQ(TextsOf(job, result, quiet), TextsOf(job, result, TextStyle()));
   }
-  EXPECT_EQ(TextsOf(job, failures[0], quiet),
-            "out:quolvex ... SEEN0001.TXT\n"
-            "err:quolvex: SEEN0001.TXT: error at offset 0x00000012: no instruction has opcode 0x05\n"
-            "out:Error\n");
+  EXPECT_EQ(
+      TextsOf(job, failures[0], quiet),
+      "out:quolvex ... SEEN0001.TXT\n"
+      "err:quolvex: SEEN0001.TXT: error at offset 0x00000012: no instruction has opcode 0x05\n"
+      "out:Error\n");
 }
 
 TEST(FileTexts, NoPartialSaysWhetherAPreviousOutputIsKept) {
@@ -118,8 +121,9 @@ TEST(FileTexts, NoPartialSaysWhetherAPreviousOutputIsKept) {
   result.left = FileResult::Left::kNothing;
   result.previousKept = true;
   result.previousExisted = true;
-  EXPECT_NE(TextsOf(job, result, TextStyle()).find("err:quolvex: a.dat: the previous output is kept\n"),
-            std::string::npos);
+  EXPECT_NE(
+      TextsOf(job, result, TextStyle()).find("err:quolvex: a.dat: the previous output is kept\n"),
+      std::string::npos);
   result.previousExisted = false;
   const std::string none = TextsOf(job, result, TextStyle());
   EXPECT_NE(none.find("err:quolvex: a.dat: no output is left\n"), std::string::npos) << none;
@@ -212,15 +216,23 @@ TEST(ShownNames, ControlsEscapedOnATerminalOnly) {
       {"SEEN0001.TXT", "SEEN0001.TXT", "SEEN0001.TXT"},
       {"a\nb\tc\rd", "a\\nb\\tc\\x0dd", "a\\nb\\tc\\x0dd"},
       {"\x1b[31mred\x7f", "\\x1b[31mred\\x7f", "\\x1b[31mred\\x7f"},
-      {"dir\\file", "dir\\file", "dir\\file"},                         // a Windows separator
-      {"\xe3\x81\x82.TXT", "\xe3\x81\x82.TXT", "\xe3\x81\x82.TXT"},    // valid UTF-8
-      {"a\x9b" "2J", "a\x9b" "2J", "a\\x9b2J"},                        // a raw C1 byte
-      {"\xc2\x9b" "2J", "\xc2\x9b" "2J", "\\xc2\\x9b2J"},              // C1 as UTF-8
-      {"\xc2\xa0", "\xc2\xa0", "\xc2\xa0"},                            // no-break space
-      {"\x82\xa0.TXT", "\x82\xa0.TXT", "\\x82\\xa0.TXT"},              // Shift_JIS
-      {"\xe3\x81", "\xe3\x81", "\\xe3\\x81"},                          // cut short
-      {"\xc0\xaf", "\xc0\xaf", "\\xc0\\xaf"},                          // overlong
-      {"\xed\xa0\x80", "\xed\xa0\x80", "\\xed\\xa0\\x80"},              // a surrogate
+      {"dir\\file", "dir\\file", "dir\\file"},                       // a Windows separator
+      {"\xe3\x81\x82.TXT", "\xe3\x81\x82.TXT", "\xe3\x81\x82.TXT"},  // valid UTF-8
+      {"a\x9b"
+       "2J",
+       "a\x9b"
+       "2J",
+       "a\\x9b2J"},  // a raw C1 byte
+      {"\xc2\x9b"
+       "2J",
+       "\xc2\x9b"
+       "2J",
+       "\\xc2\\x9b2J"},                                     // C1 as UTF-8
+      {"\xc2\xa0", "\xc2\xa0", "\xc2\xa0"},                 // no-break space
+      {"\x82\xa0.TXT", "\x82\xa0.TXT", "\\x82\\xa0.TXT"},   // Shift_JIS
+      {"\xe3\x81", "\xe3\x81", "\\xe3\\x81"},               // cut short
+      {"\xc0\xaf", "\xc0\xaf", "\\xc0\\xaf"},               // overlong
+      {"\xed\xa0\x80", "\xed\xa0\x80", "\\xed\\xa0\\x80"},  // a surrogate
   };
   for (const Case& k : cases) {
     EXPECT_EQ(ShownName(k.name, plain), k.name);
@@ -269,8 +281,8 @@ TEST(ShownNames, StandardErrorOnlyOnATerminal) {
             "out:quolvex ... a\x1b]0;x\x07.TXT\n"
             "err:quolvex: a\\x1b]0;x\\x07.dat: cannot write: Disk full\n"
             "out:err savefile: a\x1b]0;x\x07.dat\n");
-  const std::string summary = RunSummary({job, job}, {damaged, damaged},
-                                         {kNotReplaced, kNotReplaced}, style.names);
+  const std::string summary =
+      RunSummary({job, job}, {damaged, damaged}, {kNotReplaced, kNotReplaced}, style.names);
   EXPECT_EQ(summary.find('\x1b'), std::string::npos) << summary;
   EXPECT_NE(summary.find("(first: a\\x1b]0;x\\x07.TXT, ...)"), std::string::npos) << summary;
 

@@ -119,8 +119,9 @@ int ConvertCommand(const Options& options, const OutputCapabilities& capabilitie
   // its handler removes every conversion's temporary file (process setup).
   std::vector<FileResult> results;
   {
-    const ProgressLine line(streams.errorIsTerminal && !options.quiet, console,
-                            [&jobs, &style] { return ProgressText(jobs, style.names); }, delays);
+    const ProgressLine line(
+        streams.errorIsTerminal && !options.quiet, console,
+        [&jobs, &style] { return ProgressText(jobs, style.names); }, delays);
     results = RunFiles(jobs, order, threads, reports);
   }
   int status = kSuccess;

@@ -19,8 +19,8 @@ std::string Hex(std::int32_t offset) {
 
 FailureReason OfOutcome(const Outcome& outcome) {
   if (outcome.ending == Outcome::Ending::kOutOfMemory) {
-    return {Side::kInput, "out of memory", "error at offset " + Hex(outcome.offset) + ": out of memory",
-            "out of memory"};
+    return {Side::kInput, "out of memory",
+            "error at offset " + Hex(outcome.offset) + ": out of memory", "out of memory"};
   }
   if (outcome.ending == Outcome::Ending::kErrorStop) {
     return {Side::kDamaged, "error: " + outcome.reason,

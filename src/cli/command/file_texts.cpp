@@ -42,7 +42,8 @@ void FileReport::Refused(const FileJob& job, const FileResult& result) {
       texts_.Out("err openname\n");
       break;
     case Refusal::kUnknownOption:
-      texts_.Err("quolvex: unknown option '" + Shown(job.input) + "' (quolvex --help lists the options)\n");
+      texts_.Err("quolvex: unknown option '" + Shown(job.input) +
+                 "' (quolvex --help lists the options)\n");
       texts_.Out("err openname\n");
       break;
     case Refusal::kNoOutputName:
@@ -71,9 +72,9 @@ void FileReport::Ended(const FileJob& job, const FileResult& result) {
   if (const Outcome* outcome = result.outcome ? &*result.outcome : nullptr) {
     texts_.Err(StopReport(Shown(job.input), *outcome));
     if (result.previousKept && outcome->ending != Outcome::Ending::kOutOfMemory) {
-      texts_.Err("quolvex: " + Shown(job.outputName) +
-                 (result.previousExisted ? ": the previous output is kept\n"
-                                         : ": no output is left\n"));
+      texts_.Err(
+          "quolvex: " + Shown(job.outputName) +
+          (result.previousExisted ? ": the previous output is kept\n" : ": no output is left\n"));
     }
     if (PrintsErrorLine(*outcome)) texts_.Out(kErrorLine);
   }

@@ -30,7 +30,7 @@ enum class Flag {
 struct Entry {
   Flag flag;
   OptionInfo info;
-  bool repeatable = false;   // given as often as wanted, each value kept
+  bool repeatable = false;  // given as often as wanted, each value kept
   // The value is a number, which the short form takes joined on too (-j4).
   bool joinsNumber = false;
 };
@@ -194,7 +194,7 @@ std::string ValueRefusal(Flag flag, const std::string& shown, const std::string&
 // The reason the options given do not go together, or empty.
 std::string CombinationRefusal(const Options& options) {
   if (!options.outputFile.empty()) {
-    const char* other = options.batch()               ? "-j"
+    const char* other = options.batch()                 ? "-j"
                         : !options.outputFolder.empty() ? "-d"
                         : options.recursive             ? "-r"
                                                         : nullptr;

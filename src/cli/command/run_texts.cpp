@@ -25,7 +25,8 @@ struct Group {
 std::vector<std::string> Distinct(const std::vector<std::string>& names) {
   std::vector<std::string> distinct;
   for (const std::string& name : names) {
-    if (std::find(distinct.begin(), distinct.end(), name) == distinct.end()) distinct.push_back(name);
+    if (std::find(distinct.begin(), distinct.end(), name) == distinct.end())
+      distinct.push_back(name);
   }
   return distinct;
 }
@@ -51,9 +52,8 @@ std::string FailureLines(const std::vector<FileJob>& jobs, const std::vector<Fil
     if (added) groups.push_back(Group{std::move(*reason), {}});
     groups[at->second].files.push_back(k);
   }
-  std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) {
-    return a.reason.side < b.reason.side;
-  });
+  std::stable_sort(groups.begin(), groups.end(),
+                   [](const Group& a, const Group& b) { return a.reason.side < b.reason.side; });
   std::string lines;
   for (const Group& group : groups) {
     if (group.files.size() == 1) {

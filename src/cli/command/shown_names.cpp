@@ -39,8 +39,8 @@ bool Utf8Locale(const char* lcAll, const char* lcCtype, const char* lang) {
 NameStyle NameStyleFor(bool terminal) {
   NameStyle style;
   style.escaped = terminal;
-  style.utf8 = terminal && Utf8Locale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"),
-                                      std::getenv("LANG"));
+  style.utf8 =
+      terminal && Utf8Locale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
   return style;
 }
 

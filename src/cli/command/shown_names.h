@@ -22,7 +22,8 @@ struct NameStyle {
 NameStyle NameStyleFor(bool terminal);
 
 // Whether the locale's codeset is UTF-8: the first of LC_ALL, LC_CTYPE and
-// LANG that is set and not empty contains "UTF-8" or "UTF8", in any case. Null stands for a variable that is not set.
+// LANG that is set and not empty contains "UTF-8" or "UTF8", in any case. Null stands for a
+// variable that is not set.
 bool Utf8Locale(const char* lcAll, const char* lcCtype, const char* lang);
 
 // `name` as `style` shows it: unchanged unless escaped; then C0 controls
