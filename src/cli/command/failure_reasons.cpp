@@ -9,7 +9,7 @@ namespace {
 
 using Side = FailureReason::Side;
 
-FailureReason Same(Side side, std::string reason) { return {side, reason, reason, reason}; }
+FailureReason Same(Side side, const std::string& reason) { return {side, reason, reason, reason}; }
 
 std::string Hex(std::int32_t offset) {
   char hex[16];
