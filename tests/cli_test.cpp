@@ -26,6 +26,7 @@
 #include "tests/support/conversion_run.h"
 #include "tests/support/folder_listing.h"
 #include "tests/support/folder_test.h"
+#include "tests/support/full_pipe.h"
 #include "tests/support/listing_text.h"
 #include "tests/support/open_files.h"
 #include "tests/support/scenario_builder.h"
@@ -296,31 +297,18 @@ TEST_F(Cli, ClosedStandardOutput) {
   close(ends[1]);
 }
 
-// A pipe that nobody reads, filled up: a program that writes to it waits.
-// Both ends, or -1 when the pipe cannot be made.
-std::pair<int, int> FullPipe() {
-  int ends[2];
-  if (pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0) return {-1, -1};
-  const std::string filler(4096, 'x');
-  while (write(ends[1], filler.data(), filler.size()) > 0) {
-  }
-  fcntl(ends[1], F_SETFL, 0);
-  fcntl(ends[0], F_SETFL, 0);
-  return {ends[0], ends[1]};
-}
-
 // SIGTERM in the middle of a run, here while the banner waits on a full
 // pipe with the output open: the previous output stays and nothing else
 // is left.
 TEST_F(Cli, TerminatedRunLeavesThePreviousOutput) {
   WriteFile(dir_ / "scene.txt", Dialogue());
   WriteFile(dir_ / "scene.dat", "previous output\n");
-  const auto [reader, writer] = FullPipe();
-  ASSERT_GE(reader, 0);
+  FullPipe full;
+  ASSERT_TRUE(full.made());
   ProgramSetup setup;
-  setup.out = writer;
+  setup.out = full.writer();
   ChildProcess run(dir_, QuolvexCommand({"scene.txt"}), setup);
-  close(writer);
+  full.CloseWriter();
   ASSERT_GT(run.pid(), 0);
   // The run has opened its output (named or not) in the folder: it is
   // under way.
@@ -334,7 +322,6 @@ TEST_F(Cli, TerminatedRunLeavesThePreviousOutput) {
   EXPECT_EQ(ReadFile(dir_ / "scene.dat"), "previous output\n");
   run.Signal(SIGTERM);
   const int status = run.Wait();
-  close(reader);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
   EXPECT_EQ(Entries(), (Names{"scene.dat", "scene.txt"}));
   EXPECT_EQ(ReadFile(dir_ / "scene.dat"), "previous output\n");
