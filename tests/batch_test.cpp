@@ -332,9 +332,9 @@ TEST_F(Batch, SummaryOfTheRun) {
   };
   for (const auto& k : cases) {
     const InProcessRun run = RunInProcess(game, Args(k.args));
-    EXPECT_EQ(LastLinesFrom(run.err, "quolvex: failed: ", "quolvex: replaced: ",
-                            "quolvex: partial: "),
-              k.summary)
+    EXPECT_EQ(
+        LastLinesFrom(run.err, "quolvex: failed: ", "quolvex: replaced: ", "quolvex: partial: "),
+        k.summary)
         << k.args;
   }
 }

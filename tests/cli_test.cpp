@@ -1,9 +1,9 @@
 // End-to-end: the built quolvex binary, its messages, exit statuses and the
 // files on disk afterwards.
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,10 +13,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <utility>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/command/options.h"
@@ -73,8 +73,8 @@ TEST_F(Cli, ConvertsAndPrintsTheBannerOnly) {
 
 TEST_F(Cli, ArgumentCount) {
   WriteFile(dir_ / "scene.txt", Dialogue());
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {}, {"scene.txt", "scene.txt"}, {"a", "b", "c"}}) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{}, {"scene.txt", "scene.txt"}, {"a", "b", "c"}}) {
     const ProcessRun run = Quolvex(args);
     EXPECT_EQ(run.status, 1) << args.size();
     EXPECT_EQ(run.out, "err argc\n") << args.size();

@@ -106,7 +106,9 @@ class Progress : public FolderTest {
     GatheredTexts texts;
     setup.texts = &texts;
     InProcessRun run;
-    std::thread batch([&] { run = RunInProcess(dir_, {"-j", "1", "a.txt", "fifo.txt", "b.txt"}, setup); });
+    std::thread batch([&] {
+      run = RunInProcess(dir_, {"-j", "1", "a.txt", "fifo.txt", "b.txt"}, setup);
+    });
     EXPECT_TRUE(WaitUntil([&] { return ready(texts); }));
     WriteFile(dir_ / "fifo.txt", OneLine());  // opens the FIFO: the run goes on
     batch.join();

@@ -42,7 +42,9 @@ inline std::string TestedProgram() {
   return copy != nullptr && *copy != '\0' ? copy : QUOLVEX_BINARY;
 }
 
-// Runs the program in `dir` with `args`, which is shell text, and so is
+// Runs the program through the shell, for a test that needs one (a
+// redirection, a pipeline); RunProgram below starts it directly. In `dir`,
+// with `args`, which is shell text, and so is
 // `before`, which the command line starts with (such as "ulimit -f 1;"). Its
 // standard output and error pass through files in `dir` that are removed
 // afterwards.

@@ -45,10 +45,10 @@ inline ProgramSetup WithStreams(int out, int err) {
 
 class ChildProcess {
  public:
-  // Runs `argv` (argv[0] is the program's path) in `dir`. The signals that
-  // end a run are reset to their default actions and unblocked: one that
-  // whoever started the tests ignores stays ignored otherwise, as under
-  // nohup.
+  // Runs `argv` (argv[0] is the program's path) in `dir`, with only its
+  // standard streams open. The signals that end a run are reset to their
+  // default actions and unblocked: one that whoever started the tests
+  // ignores stays ignored otherwise, as under nohup.
   ChildProcess(const std::filesystem::path& dir, std::vector<std::string> argv,
                const ProgramSetup& setup = {}) {
     std::vector<char*> pointers;
@@ -74,6 +74,9 @@ class ChildProcess {
         if (dup2(streams[fd], fd) < 0) _exit(126);
       }
     }
+    // The test's other descriptors (the far end of a pipe) are not the
+    // program's: a pipe whose reader the test closed has none left.
+    closefrom(3);
     if (setup.umask) ::umask(*setup.umask);
     const auto limit = [](int resource, const std::optional<rlim_t>& bytes) {
       if (!bytes) return true;

@@ -29,7 +29,7 @@ inline std::vector<std::string> Entries(const std::filesystem::path& dir) {
 }
 
 struct EntryState {
-  char type = '?';  // 'f' regular file, 'd' folder, 'l' symbolic link, 'p' FIFO, '?' other
+  char type = '?';          // 'f' regular file, 'd' folder, 'l' symbolic link, 'p' FIFO, '?' other
   unsigned mode = 0;        // the permission bits
   std::uintmax_t size = 0;  // of a regular file
   std::string bytes;        // a regular file's contents (when listed); a link's target
@@ -82,8 +82,8 @@ inline FolderListing ListFolder(const std::filesystem::path& dir, ListingOptions
       state.type = 'p';
     }
     if (options.times) {
-      state.modifiedNs = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 +
-                         info.st_mtim.tv_nsec;
+      state.modifiedNs =
+          static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
     }
   }
   return listing;
