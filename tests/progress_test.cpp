@@ -161,7 +161,8 @@ TEST_F(Progress, RewrittenInPlaceOnATerminalAndErasedBeforeTheSummary) {
 }
 
 // In-process, with short delays: the same on a terminal of any width, the
-// line cut to its end one column short of the width.
+// line cut to its end one column short of the width, and erased before
+// any text printed meanwhile.
 TEST_F(Progress, DrawnWithinTheWidthAndErasedBeforeTheSummary) {
   const std::string line = "quolvex: 1 of 3 files, fifo.txt";
   for (const std::size_t columns : {std::size_t{80}, std::size_t{16}}) {
@@ -176,6 +177,10 @@ TEST_F(Progress, DrawnWithinTheWidthAndErasedBeforeTheSummary) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, kBanners) << columns;
     ExpectDrawnThenErased(run.err, shown);
+    // A text printed while the line is shown comes after the line is erased:
+    // the FIFO's banner, printed once its scenario has come.
+    const std::string erased = "\r" + std::string(shown.size(), ' ') + "\r";
+    EXPECT_NE(run.log.find(erased + "quolvex ... fifo.txt\n"), std::string::npos) << run.log;
     if (shown != line) {
       EXPECT_EQ(run.err.find(line), std::string::npos) << run.err;
     }
