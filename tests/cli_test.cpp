@@ -3,22 +3,20 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include "cli/command/options.h"
@@ -26,9 +24,13 @@
 #include "quolvex/version.h"
 #include "tests/support/binary_runner.h"
 #include "tests/support/conversion_run.h"
+#include "tests/support/folder_listing.h"
 #include "tests/support/folder_test.h"
+#include "tests/support/full_pipe.h"
 #include "tests/support/listing_text.h"
+#include "tests/support/open_files.h"
 #include "tests/support/scenario_builder.h"
+#include "tests/support/wait_until.h"
 
 namespace quolvex::testing {
 namespace {
@@ -37,42 +39,17 @@ namespace fs = std::filesystem;
 
 class Cli : public FolderTest {
  protected:
-  // Runs the binary in the test's folder; `args` is shell text, and so is
-  // `before`, which the command line starts with (such as "ulimit -f 1;").
-  ProcessRun Quolvex(const std::string& args, const std::string& before = "") {
-    return RunQuolvex(dir_, args, before);
+  // Runs the binary in the test's folder, started directly.
+  ProcessRun Quolvex(const std::vector<std::string>& args, const ProgramSetup& setup = {}) {
+    return RunProgram(dir_, args, setup);
+  }
+  // Both streams into one log, as `quolvex ARGS >log 2>&1`.
+  ProcessRun QuolvexLog(const std::vector<std::string>& args) {
+    return RunProgram(dir_, args, {}, Streams::kOneLog);
   }
 
-  // Runs the binary with both streams into one log, as `quolvex ARGS >log 2>&1`.
-  ProcessRun QuolvexLog(const std::string& args) {
-    const std::string command =
-        "cd '" + dir_.string() + "' && '" QUOLVEX_BINARY "' " + args + " >log.txt 2>&1";
-    const int raw = std::system(command.c_str());
-    ProcessRun run{ReadFile(dir_ / "log.txt"), "", WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
-    fs::remove(dir_ / "log.txt");
-    return run;
-  }
-
-  // Runs shell text in the test's folder; the raw status of system().
-  int Shell(const std::string& script) {
-    const std::string command = "cd '" + dir_.string() + "' && { " + script + "\n}";
-    return std::system(command.c_str());
-  }
-
-  // The names in the test's folder, for telling a stray file.
-  std::vector<std::string> Entries() const {
-    std::vector<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  std::size_t FileCount() const {
-    return static_cast<std::size_t>(
-        std::distance(fs::recursive_directory_iterator(dir_), fs::recursive_directory_iterator()));
-  }
+  std::size_t FileCount() const { return ListFolder(dir_, {/*bytes=*/false}).size(); }
+  std::vector<std::string> Entries() const { return testing::Entries(dir_); }
 };
 
 using Names = std::vector<std::string>;
@@ -87,7 +64,7 @@ std::string LongDialogue(int lines) {
 
 TEST_F(Cli, ConvertsAndPrintsTheBannerOnly) {
   WriteFile(dir_ / "scene.txt", Dialogue());
-  const ProcessRun run = Quolvex("scene.txt");
+  const ProcessRun run = Quolvex({"scene.txt"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "quolvex ... scene.txt\n");
   EXPECT_EQ(run.err, "");
@@ -96,10 +73,11 @@ TEST_F(Cli, ConvertsAndPrintsTheBannerOnly) {
 
 TEST_F(Cli, ArgumentCount) {
   WriteFile(dir_ / "scene.txt", Dialogue());
-  for (const char* args : {"", "scene.txt scene.txt", "a b c"}) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{}, {"scene.txt", "scene.txt"}, {"a", "b", "c"}}) {
     const ProcessRun run = Quolvex(args);
-    EXPECT_EQ(run.status, 1) << args;
-    EXPECT_EQ(run.out, "err argc\n") << args;
+    EXPECT_EQ(run.status, 1) << args.size();
+    EXPECT_EQ(run.out, "err argc\n") << args.size();
   }
   EXPECT_EQ(FileCount(), 1u);
 }
@@ -107,7 +85,7 @@ TEST_F(Cli, ArgumentCount) {
 TEST_F(Cli, UnreadableInput) {
   fs::create_directories(dir_ / "folder.txt");
   for (const char* args : {"missing.txt", "missing", "folder.txt"}) {
-    const ProcessRun run = Quolvex(args);
+    const ProcessRun run = Quolvex({args});
     EXPECT_EQ(run.status, 1) << args;
     EXPECT_EQ(run.out, "err openname\n") << args;
   }
@@ -119,7 +97,7 @@ TEST_F(Cli, NoDotInTheFileName) {
   WriteFile(dir_ / "scene", Dialogue());
   WriteFile(dir_ / "dir.x" / "scene", Dialogue());
   for (const char* args : {"scene", "dir.x/scene"}) {
-    const ProcessRun run = Quolvex(args);
+    const ProcessRun run = Quolvex({args});
     EXPECT_EQ(run.status, 1) << args;
     EXPECT_EQ(run.out, std::string("err savename: ") + args + "\n");
   }
@@ -130,8 +108,8 @@ TEST_F(Cli, OutputGoesBesideTheInputUnderItsOwnName) {
   fs::create_directories(dir_ / "work.dir");
   WriteFile(dir_ / "work.dir" / "scene.txt", Dialogue());
   WriteFile(dir_ / "a.b.c", Dialogue());
-  EXPECT_EQ(Quolvex("work.dir/scene.txt").status, 0);
-  EXPECT_EQ(Quolvex("./a.b.c").status, 0);
+  EXPECT_EQ(Quolvex({"work.dir/scene.txt"}).status, 0);
+  EXPECT_EQ(Quolvex({"./a.b.c"}).status, 0);
   EXPECT_TRUE(fs::exists(dir_ / "work.dir" / "scene.dat"));
   EXPECT_TRUE(fs::exists(dir_ / "a.dat"));
   EXPECT_FALSE(fs::exists(dir_ / "work.dat"));
@@ -144,7 +122,7 @@ TEST_F(Cli, NeverOverwritesItsInput) {
   WriteFile(dir_ / "other.txt", bytes);
   fs::create_symlink("other.txt", dir_ / "other.dat");
   for (const char* args : {"scene.dat", "./scene.dat", "other.txt"}) {
-    const ProcessRun run = Quolvex(args);
+    const ProcessRun run = Quolvex({args});
     const std::string output = std::string(args) == "other.txt" ? "other.dat" : args;
     EXPECT_EQ(run.status, 1) << args;
     EXPECT_EQ(run.out, "err savefile: " + output + "\n") << args;
@@ -156,7 +134,7 @@ TEST_F(Cli, NeverOverwritesItsInput) {
 TEST_F(Cli, OutputThatCannotBeCreated) {
   WriteFile(dir_ / "scene.txt", Dialogue());
   fs::create_directories(dir_ / "scene.dat");
-  const ProcessRun run = Quolvex("scene.txt");
+  const ProcessRun run = Quolvex({"scene.txt"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "err savefile: scene.dat\n");
   EXPECT_EQ(run.err, "quolvex: scene.dat: cannot create: Is a directory\n");
@@ -169,7 +147,7 @@ TEST_F(Cli, ErrorStopKeepsWhatWasCommitted) {
   s.Byte(0x1c).Int32(0).Byte(0x01).Byte(0x05);
   WriteFile(dir_ / "SEEN0001.TXT", s.bytes());
   WriteFile(dir_ / "SEEN0001.dat", "previous output\n");
-  const ProcessRun run = Quolvex("SEEN0001.TXT");
+  const ProcessRun run = Quolvex({"SEEN0001.TXT"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "quolvex ... SEEN0001.TXT\nError\n");
   const std::string reason =
@@ -178,8 +156,7 @@ TEST_F(Cli, ErrorStopKeepsWhatWasCommitted) {
   EXPECT_EQ(ReadFile(dir_ / "SEEN0001.dat"), "jump3 xxxxxxxx\n\\\n");
   EXPECT_EQ(Entries(), (Names{"SEEN0001.TXT", "SEEN0001.dat"}));
   // Each message comes when its event happens: the reason before "Error".
-  Shell("'" QUOLVEX_BINARY "' SEEN0001.TXT >log.txt 2>&1");
-  EXPECT_EQ(ReadFile(dir_ / "log.txt"), "quolvex ... SEEN0001.TXT\n" + reason + "Error\n");
+  EXPECT_EQ(QuolvexLog({"SEEN0001.TXT"}).out, "quolvex ... SEEN0001.TXT\n" + reason + "Error\n");
 }
 
 TEST_F(Cli, AssertionStopExitsWithThree) {
@@ -187,7 +164,7 @@ TEST_F(Cli, AssertionStopExitsWithThree) {
   s.Byte(0x1c).Int32(1).Byte(0x00);  // the target is inside the jump
   WriteFile(dir_ / "scene.txt", s.bytes());
   WriteFile(dir_ / "scene.dat", "previous output\n");
-  const ProcessRun run = Quolvex("scene.txt");
+  const ProcessRun run = Quolvex({"scene.txt"});
   EXPECT_EQ(run.status, 3);
   EXPECT_EQ(run.out, "quolvex ... scene.txt\n");
   EXPECT_EQ(run.err.rfind("Assertion failed: j < adrCnt, file quolvex, line ", 0), 0u) << run.err;
@@ -202,8 +179,10 @@ TEST_F(Cli, ReplacesTheOutputWholeKeepingItsMode) {
   WriteFile(dir_ / "kept.txt", Dialogue());
   WriteFile(dir_ / "kept.dat", "previous output\n");
   fs::permissions(dir_ / "kept.dat", static_cast<fs::perms>(0604));
-  EXPECT_EQ(Quolvex("scene.txt", "umask 027;").status, 0);
-  EXPECT_EQ(Quolvex("kept.txt", "umask 027;").status, 0);
+  ProgramSetup umask027;
+  umask027.umask = 027;
+  EXPECT_EQ(Quolvex({"scene.txt"}, umask027).status, 0);
+  EXPECT_EQ(Quolvex({"kept.txt"}, umask027).status, 0);
   for (const auto& [name, mode] : {std::pair("scene.dat", 0640), std::pair("kept.dat", 0604)}) {
     struct stat st {};
     ASSERT_EQ(stat((dir_ / name).c_str(), &st), 0) << name;
@@ -220,7 +199,7 @@ TEST_F(Cli, OutputThroughASymbolicLinkReplacesItsTarget) {
   WriteFile(dir_ / "scene.txt", Dialogue());
   WriteFile(dir_ / "real" / "target.dat", "previous output\n");
   fs::create_symlink("real/target.dat", dir_ / "scene.dat");
-  EXPECT_EQ(Quolvex("scene.txt").status, 0);
+  EXPECT_EQ(Quolvex({"scene.txt"}).status, 0);
   EXPECT_TRUE(fs::is_symlink(dir_ / "scene.dat"));
   EXPECT_EQ(fs::read_symlink(dir_ / "scene.dat"), "real/target.dat");
   EXPECT_EQ(ReadFile(dir_ / "real" / "target.dat"), "\xb1\njump3 00000000\nend\n");
@@ -235,20 +214,20 @@ TEST_F(Cli, DestinationsThatAreNotFilesAreWrittenDirectly) {
   // The reader is there first: a FIFO without one is refused (below).
   const int reader = open((dir_ / "scene.dat").c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
-  EXPECT_EQ(Quolvex("scene.txt").status, 0);
+  EXPECT_EQ(Quolvex({"scene.txt"}).status, 0);
   char bytes[64] = {};
   EXPECT_EQ(std::string(bytes, static_cast<std::size_t>(
                                    std::max<ssize_t>(0, read(reader, bytes, sizeof bytes)))),
             "\xb1\njump3 00000000\nend\n");
   close(reader);
-  const ProcessRun unread = Quolvex("scene.txt");
+  const ProcessRun unread = Quolvex({"scene.txt"});
   EXPECT_EQ(unread.status, 1);
   EXPECT_EQ(unread.out, "err savefile: scene.dat\n");
   EXPECT_EQ(unread.err, "quolvex: scene.dat: cannot create: no reader\n");
   EXPECT_EQ(fs::status(dir_ / "scene.dat").type(), fs::file_type::fifo);
   fs::remove(dir_ / "scene.dat");
   fs::create_symlink("/dev/null", dir_ / "scene.dat");
-  EXPECT_EQ(Quolvex("scene.txt").status, 0);
+  EXPECT_EQ(Quolvex({"scene.txt"}).status, 0);
   EXPECT_EQ(fs::read_symlink(dir_ / "scene.dat"), "/dev/null");
   EXPECT_EQ(fs::status("/dev/null").type(), fs::file_type::character);
   EXPECT_EQ(Entries(), (Names{"scene.dat", "scene.txt"}));
@@ -259,7 +238,9 @@ TEST_F(Cli, DestinationsThatAreNotFilesAreWrittenDirectly) {
 TEST_F(Cli, WriteFailureKeepsThePreviousOutput) {
   WriteFile(dir_ / "scene.txt", LongDialogue(3000));  // 3 MB of output
   WriteFile(dir_ / "scene.dat", "previous output\n");
-  const ProcessRun run = Quolvex("scene.txt", "ulimit -f 1024;");
+  ProgramSetup limited;
+  limited.fileSizeLimit = 1 << 20;
+  const ProcessRun run = Quolvex({"scene.txt"}, limited);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "quolvex ... scene.txt\nerr savefile: scene.dat\n");
   EXPECT_EQ(run.err, "quolvex: scene.dat: cannot write: " + std::string(strerror(EFBIG)) + "\n");
@@ -273,7 +254,9 @@ TEST_F(Cli, WriteFailureKeepsThePreviousOutput) {
 TEST_F(Cli, RunOutOfMemoryKeepsThePreviousOutput) {
   WriteFile(dir_ / "small.txt", Dialogue());
   const auto limited = [&](long kib, const char* input) {
-    return Quolvex(input, "ulimit -v " + std::to_string(kib) + ";");
+    ProgramSetup setup;
+    setup.addressSpaceLimit = static_cast<rlim_t>(kib) * 1024;
+    return Quolvex({input}, setup);
   };
   long low = 1024;
   long high = 4L << 20;  // 4 GiB
@@ -296,17 +279,22 @@ TEST_F(Cli, RunOutOfMemoryKeepsThePreviousOutput) {
 }
 
 // A closed standard output costs nothing: the banner is lost, the output
-// is put in place and the status is the conversion's.
+// is put in place and the status is the conversion's. It is closed either
+// at the reader's end (a pipe whose reader has gone) or at the program's.
 TEST_F(Cli, ClosedStandardOutput) {
   WriteFile(dir_ / "scene.txt", Dialogue());
-  for (const char* script :
-       {"{ sleep 0.2; '" QUOLVEX_BINARY "' scene.txt; echo $? >status.txt; } | true",
-        "'" QUOLVEX_BINARY "' scene.txt >&-; echo $? >status.txt"}) {
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+  close(ends[0]);
+  for (const int out : {ends[1], kClosed}) {
     fs::remove(dir_ / "scene.dat");
-    Shell(script);
-    EXPECT_EQ(ReadFile(dir_ / "status.txt"), "0\n") << script;
-    EXPECT_EQ(ReadFile(dir_ / "scene.dat"), "\xb1\njump3 00000000\nend\n") << script;
+    ProgramSetup setup;
+    setup.out = out;
+    ChildProcess run(dir_, QuolvexCommand({"scene.txt"}), setup);
+    EXPECT_EQ(run.ExitStatus(), 0) << out;
+    EXPECT_EQ(ReadFile(dir_ / "scene.dat"), "\xb1\njump3 00000000\nend\n") << out;
   }
+  close(ends[1]);
 }
 
 // SIGTERM in the middle of a run, here while the banner waits on a full
@@ -315,41 +303,27 @@ TEST_F(Cli, ClosedStandardOutput) {
 TEST_F(Cli, TerminatedRunLeavesThePreviousOutput) {
   WriteFile(dir_ / "scene.txt", Dialogue());
   WriteFile(dir_ / "scene.dat", "previous output\n");
-  Shell(
-      "{ head -c 65536 /dev/zero; sh -c 'echo $$ >run.pid; exec \"$0\" scene.txt' '" QUOLVEX_BINARY
-      "'; } | sh -c 'echo $$ >reader.pid; exec sleep 30' &");
-  const auto waitFor = [&](const auto& holds) {
-    for (int k = 0; k < 1000 && !holds(); ++k) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return holds();
-  };
-  // A process id once its whole line has been written.
-  const auto pidIn = [&](const char* name) {
-    const std::string line = ReadFile(dir_ / name);
-    return line.size() > 1 && line.back() == '\n' ? std::stoi(line) : 0;
-  };
-  ASSERT_TRUE(waitFor([&] { return pidIn("run.pid") > 0 && pidIn("reader.pid") > 0; }));
-  const pid_t run = pidIn("run.pid");
-  const pid_t reader = pidIn("reader.pid");
+  FullPipe full;
+  ASSERT_TRUE(full.made());
+  ProgramSetup setup;
+  setup.out = full.writer();
+  ChildProcess run(dir_, QuolvexCommand({"scene.txt"}), setup);
+  full.CloseWriter();
+  ASSERT_GT(run.pid(), 0);
   // The run has opened its output (named or not) in the folder: it is
   // under way.
   const auto outputOpen = [&] {
-    std::error_code ec;
-    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(run) + "/fd", ec)) {
-      const std::string target = fs::read_symlink(fd.path(), ec).string();
-      if (target.rfind(dir_.string() + "/", 0) == 0 && target != (dir_ / "scene.txt").string()) {
-        return true;
-      }
+    for (const std::string& file : OpenFilesIn(run.pid(), dir_)) {
+      if (file != (dir_ / "scene.txt").string()) return true;
     }
     return false;
   };
-  EXPECT_TRUE(waitFor(outputOpen));
+  EXPECT_TRUE(WaitUntil(outputOpen));
   EXPECT_EQ(ReadFile(dir_ / "scene.dat"), "previous output\n");
-  kill(run, SIGTERM);
-  EXPECT_TRUE(waitFor([&] { return kill(run, 0) != 0; }));
-  kill(reader, SIGTERM);
-  EXPECT_EQ(Entries(), (Names{"reader.pid", "run.pid", "scene.dat", "scene.txt"}));
+  run.Signal(SIGTERM);
+  const int status = run.Wait();
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_EQ(Entries(), (Names{"scene.dat", "scene.txt"}));
   EXPECT_EQ(ReadFile(dir_ / "scene.dat"), "previous output\n");
 }
 
@@ -367,9 +341,10 @@ TEST_F(Cli, ConcurrentRunsOntoOneNameLeaveOneWholeOutput) {
   const std::string outputA = RunConversion(a.bytes(), "x.TXT").script;
   const std::string outputB = RunConversion(b.bytes(), "x.TXT.bak").script;
   for (int round = 0; round < 5; ++round) {
-    const int raw = Shell("'" QUOLVEX_BINARY "' x.TXT >/dev/null & '" QUOLVEX_BINARY
-                          "' x.TXT.bak >/dev/null & wait");
-    EXPECT_EQ(WEXITSTATUS(raw), 0);
+    ChildProcess first(dir_, QuolvexCommand({"x.TXT"}), WithStreams(kNullDevice, kNullDevice));
+    ChildProcess second(dir_, QuolvexCommand({"x.TXT.bak"}), WithStreams(kNullDevice, kNullDevice));
+    EXPECT_EQ(first.ExitStatus(), 0);
+    EXPECT_EQ(second.ExitStatus(), 0);
     const std::string output = ReadFile(dir_ / "x.dat");
     EXPECT_TRUE(output == outputA || output == outputB) << output.size() << " bytes";
   }
@@ -386,7 +361,7 @@ TEST_F(Cli, LongPaths) {
   }
   fs::create_directories(folder);
   WriteFile(folder / "scene.txt", Dialogue());
-  const ProcessRun run = Quolvex(relative + "scene.txt");
+  const ProcessRun run = Quolvex({relative + "scene.txt"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "quolvex ... " + relative + "scene.txt\n");
   EXPECT_TRUE(fs::exists(folder / "scene.dat"));
@@ -397,6 +372,14 @@ TEST_F(Cli, LongPaths) {
 
 namespace quolvex::testing {
 namespace {
+
+// The arguments of a command line written with spaces between them.
+std::vector<std::string> Words(const std::string& line) {
+  std::vector<std::string> words;
+  std::istringstream in(line);
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
 
 std::string CannotRead(const std::string& path, const std::string& reason) {
   return "quolvex: " + path + ": cannot read: " + reason + "\n";
@@ -449,7 +432,7 @@ TEST_F(Cli, MessagesSayWhatAndWhy) {
        "quolvex: --help and --version stand alone (quolvex --help for more)\n", 1},
   };
   for (const Case& k : cases) {
-    const ProcessRun run = Quolvex(k.args);
+    const ProcessRun run = Quolvex(Words(k.args));
     EXPECT_EQ(run.status, k.status) << k.args;
     EXPECT_EQ(run.out, k.out) << k.args;
     if (k.err) {
@@ -464,7 +447,7 @@ TEST_F(Cli, UnreadableFileGivesTheSystemsReason) {
   if (::geteuid() == 0) GTEST_SKIP() << "root reads a file without read permission";
   WriteFile(dir_ / "locked.txt", Dialogue());
   fs::permissions(dir_ / "locked.txt", fs::perms::none);
-  const ProcessRun run = Quolvex("locked.txt");
+  const ProcessRun run = Quolvex({"locked.txt"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "err openname\n");
   EXPECT_EQ(run.err, CannotRead("locked.txt", std::strerror(EACCES)));
@@ -495,7 +478,7 @@ TEST_F(Cli, OneLogShowsTheEventsInOrder) {
       {"broken.txt", "quolvex ... broken.txt\n", "j < adrCnt"},
   };
   for (const Case& k : cases) {
-    const ProcessRun run = QuolvexLog(k.args);
+    const ProcessRun run = QuolvexLog(Words(k.args));
     if (k.expression == nullptr) {
       EXPECT_EQ(run.out, k.log) << k.args;
       continue;
@@ -526,7 +509,7 @@ TEST_F(Cli, ListingOfTheSampleRebuildsItsScript) {
   const std::string expected = ReadFile(QUOLVEX_SOURCE_DIR "/samples/demo.dat");
   ASSERT_FALSE(sample.empty());
   WriteFile(dir_ / "demo", sample);  // no '.' needed: no file is written
-  const ProcessRun run = Quolvex("--list demo");
+  const ProcessRun run = Quolvex({"--list", "demo"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(JoinedTexts(run.out), expected);
@@ -542,15 +525,28 @@ TEST_F(Cli, ListingOfTheSampleRebuildsItsScript) {
 // once, quietly, by SIGPIPE.
 TEST_F(Cli, ListingWriteFailures) {
   WriteFile(dir_ / "demo", ReadFile(QUOLVEX_SOURCE_DIR "/samples/demo.txt"));
-  Shell("'" QUOLVEX_BINARY "' --list demo >/dev/full 2>err.txt; echo $? >status.txt");
-  EXPECT_EQ(ReadFile(dir_ / "status.txt"), "1\n");
-  EXPECT_EQ(ReadFile(dir_ / "err.txt"),
+  const int full = open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  const int err = memfd_create("stderr", MFD_CLOEXEC);
+  ChildProcess refused(dir_, QuolvexCommand({"--list", "demo"}), WithStreams(full, err));
+  EXPECT_EQ(refused.ExitStatus(), 1);
+  EXPECT_EQ(ReadAll(err),
             "quolvex: standard output: cannot write: " + std::string(std::strerror(ENOSPC)) + "\n");
+  close(full);
+  close(err);
   WriteFile(dir_ / "long.txt", LongDialogue(3000));  // 3 MB of rows
-  Shell("{ '" QUOLVEX_BINARY
-        "' --list long.txt 2>err.txt; echo $? >status.txt; } | head -c 10 >/dev/null");
-  EXPECT_EQ(ReadFile(dir_ / "status.txt"), std::to_string(128 + SIGPIPE) + "\n");
-  EXPECT_EQ(ReadFile(dir_ / "err.txt"), "");
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+  const int quiet = memfd_create("stderr", MFD_CLOEXEC);
+  ChildProcess gone(dir_, QuolvexCommand({"--list", "long.txt"}), WithStreams(ends[1], quiet));
+  close(ends[1]);
+  char head[10];
+  EXPECT_GT(read(ends[0], head, sizeof head), 0);
+  close(ends[0]);
+  const int status = gone.Wait();
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << status;
+  EXPECT_EQ(ReadAll(quiet), "");
+  close(quiet);
 }
 
 TEST_F(Cli, ListingOfAStoppedConversion) {
@@ -560,12 +556,12 @@ TEST_F(Cli, ListingOfAStoppedConversion) {
   Scenario broken;
   broken.Byte(0xfe).Str("a").Byte(0x1c).Int32(1).Byte(0x00);  // the target is inside the jump
   WriteFile(dir_ / "broken.txt", broken.bytes());
-  const ProcessRun cut = Quolvex("--list cut.txt");
+  const ProcessRun cut = Quolvex({"--list", "cut.txt"});
   EXPECT_EQ(cut.status, 1);
   EXPECT_EQ(cut.out.rfind("0000006b 00000000 60\ttitle ", 0), 0u) << cut.out;
   EXPECT_EQ(cut.out.substr(cut.out.size() - 22), "\n000000a7 00000074 fe\n") << cut.out;
   EXPECT_EQ(cut.err.rfind("quolvex: cut.txt: error at offset 0x000000a7: ", 0), 0u) << cut.err;
-  const ProcessRun assertion = Quolvex("--list broken.txt");
+  const ProcessRun assertion = Quolvex({"--list", "broken.txt"});
   EXPECT_EQ(assertion.status, 3);
   EXPECT_EQ(assertion.out,
             "00000063 00000000 fe\ta\\n\n"
@@ -576,7 +572,7 @@ TEST_F(Cli, ListingOfAStoppedConversion) {
                                "jump to offset 0x00000064\n"),
             std::string::npos)
       << assertion.err;
-  const ProcessRun missing = Quolvex("--list missing");
+  const ProcessRun missing = Quolvex({"--list", "missing"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.out, "");
   EXPECT_EQ(missing.err, CannotRead("missing", std::strerror(ENOENT)));

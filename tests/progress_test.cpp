@@ -8,15 +8,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/command/run_texts.h"
 #include "tests/support/binary_runner.h"
 #include "tests/support/folder_test.h"
+#include "tests/support/in_process_run.h"
 #include "tests/support/scenario_builder.h"
+#include "tests/support/wait_until.h"
 
 namespace quolvex::testing {
 namespace {
@@ -59,58 +63,20 @@ TEST(ProgressText, FilesDoneTheCurrentFileAndHowFar) {
   EXPECT_EQ(ProgressText(JobsOf({"big.txt"}, one)), "quolvex: big.txt 100%");
 }
 
-class Progress : public FolderTest {
- protected:
-  // Runs a batch whose second file is a FIFO that gets its scenario only
-  // after `wait`: its standard error is a terminal, standard output a file.
-  std::string RunOnTerminal(std::chrono::milliseconds wait) {
-    int terminal = -1;
-    const pid_t run = forkpty(&terminal, nullptr, nullptr, nullptr);
-    if (run == 0) {
-      const int out = open((dir_ / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(out, 1);
-      if (chdir(dir_.c_str()) != 0) _exit(99);
-      execl(QUOLVEX_BINARY, QUOLVEX_BINARY, "-j", "1", "a.txt", "fifo.txt", "b.txt", nullptr);
-      _exit(98);
-    }
-    std::string shown;
-    const auto readFor = [&](std::chrono::milliseconds span) {
-      const auto end = std::chrono::steady_clock::now() + span;
-      char buffer[4096];
-      while (std::chrono::steady_clock::now() < end) {
-        pollfd ready{terminal, POLLIN, 0};
-        if (poll(&ready, 1, 20) <= 0) continue;
-        const ssize_t got = read(terminal, buffer, sizeof buffer);
-        if (got <= 0) return false;
-        shown.append(buffer, static_cast<std::size_t>(got));
-      }
-      return true;
-    };
-    readFor(wait);
-    WriteFile(dir_ / "fifo.txt", OneLine());  // opens the FIFO: the run goes on
-    while (readFor(std::chrono::milliseconds(200))) {
-    }
-    int status = 0;
-    waitpid(run, &status, 0);
-    close(terminal);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    return shown;
+// How many times `line` is drawn (at a line's start) in `shown`.
+std::size_t TimesDrawn(const std::string& shown, const std::string& line) {
+  std::size_t times = 0;
+  for (std::size_t at = shown.find("\r" + line); at != std::string::npos;
+       at = shown.find("\r" + line, at + 1)) {
+    ++times;
   }
+  return times;
+}
 
-  void SetUp() override {
-    FolderTest::SetUp();
-    WriteFile(dir_ / "a.txt", OneLine());
-    WriteFile(dir_ / "b.txt", OneLine());
-    ASSERT_EQ(mkfifo((dir_ / "fifo.txt").c_str(), 0644), 0);
-  }
-};
-
-TEST_F(Progress, RewrittenInPlaceOnATerminalAndErasedBeforeTheSummary) {
-  const std::string shown = RunOnTerminal(std::chrono::milliseconds(1200));
-  const std::string line = "quolvex: 1 of 3 files, fifo.txt";
-  const std::size_t first = shown.find("\r" + line);
-  ASSERT_NE(first, std::string::npos) << shown;
-  EXPECT_NE(shown.find("\r" + line, first + 1), std::string::npos) << shown;  // redrawn
+// The line drawn at least twice, then erased just before the summary and
+// not drawn again; `shown` is standard error.
+void ExpectDrawnThenErased(const std::string& shown, const std::string& line) {
+  EXPECT_GE(TimesDrawn(shown, line), 2u) << shown;  // redrawn
   const std::size_t summary = shown.find("quolvex: 3 files, 0 failures");
   ASSERT_NE(summary, std::string::npos) << shown;
   const std::string erase = "\r" + std::string(line.size(), ' ') + "\r";
@@ -118,21 +84,133 @@ TEST_F(Progress, RewrittenInPlaceOnATerminalAndErasedBeforeTheSummary) {
   ASSERT_NE(erased, std::string::npos) << shown;
   EXPECT_EQ(erased + erase.size(), summary) << shown;
   EXPECT_EQ(shown.find(line, erased), std::string::npos) << shown;  // not drawn again
-  EXPECT_EQ(ReadFile(dir_ / "out.txt"),
-            "quolvex ... a.txt\nquolvex ... fifo.txt\nquolvex ... b.txt\n");
 }
 
+constexpr const char* kBanners = "quolvex ... a.txt\nquolvex ... fifo.txt\nquolvex ... b.txt\n";
+
+// Runs of a batch whose second file is a FIFO that gets its scenario only
+// once the test gives it: the run waits there as long as the test wants.
+class Progress : public FolderTest {
+ protected:
+  void SetUp() override {
+    FolderTest::SetUp();
+    WriteFile(dir_ / "a.txt", OneLine());
+    WriteFile(dir_ / "b.txt", OneLine());
+    ASSERT_EQ(mkfifo((dir_ / "fifo.txt").c_str(), 0644), 0);
+  }
+
+  // Runs the batch in-process on a thread of its own; the FIFO gets its
+  // scenario once `ready(texts so far)` holds (or its deadline passes).
+  template <typename Ready>
+  InProcessRun RunInProcessUntil(InProcessSetup setup, const Ready& ready) {
+    GatheredTexts texts;
+    setup.texts = &texts;
+    InProcessRun run;
+    std::thread batch([&] {
+      run = RunInProcess(dir_, {"-j", "1", "a.txt", "fifo.txt", "b.txt"}, setup);
+    });
+    EXPECT_TRUE(WaitUntil([&] { return ready(texts); }));
+    WriteFile(dir_ / "fifo.txt", OneLine());  // opens the FIFO: the run goes on
+    batch.join();
+    return run;
+  }
+
+  // The program itself, its standard error a terminal and standard output a
+  // file; the FIFO gets its scenario once the line has been drawn twice.
+  std::string RunOnTerminal(const std::string& line) {
+    int terminal = -1;
+    const pid_t run = forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (run == 0) {
+      const int out = open((dir_ / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(out, 1);
+      if (chdir(dir_.c_str()) != 0) _exit(99);
+      const std::string program = TestedProgram();
+      execl(program.c_str(), program.c_str(), "-j", "1", "a.txt", "fifo.txt", "b.txt", nullptr);
+      _exit(98);
+    }
+    std::string shown;
+    bool ended = false;
+    // Reads what the terminal shows, for a moment; `ended` once the run
+    // has closed it.
+    const auto read = [&] {
+      pollfd ready{terminal, POLLIN, 0};
+      if (poll(&ready, 1, 20) <= 0) return ended;
+      char buffer[4096];
+      const ssize_t got = ::read(terminal, buffer, sizeof buffer);
+      if (got <= 0) return ended = true;
+      shown.append(buffer, static_cast<std::size_t>(got));
+      return ended;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return read() || TimesDrawn(shown, line) >= 2; })) << shown;
+    WriteFile(dir_ / "fifo.txt", OneLine());
+    EXPECT_TRUE(WaitUntil(read)) << shown;
+    int status = 0;
+    waitpid(run, &status, 0);
+    close(terminal);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    return shown;
+  }
+};
+
+// Through the program, which finds that standard error is a terminal and
+// draws the line there after its first delay.
+TEST_F(Progress, RewrittenInPlaceOnATerminalAndErasedBeforeTheSummary) {
+  const std::string line = "quolvex: 1 of 3 files, fifo.txt";
+  ExpectDrawnThenErased(RunOnTerminal(line), line);
+  EXPECT_EQ(ReadFile(dir_ / "out.txt"), kBanners);
+}
+
+// In-process, with short delays: the same on a terminal of any width, the
+// line cut to its end one column short of the width, and erased before
+// any text printed meanwhile.
+TEST_F(Progress, DrawnWithinTheWidthAndErasedBeforeTheSummary) {
+  const std::string line = "quolvex: 1 of 3 files, fifo.txt";
+  for (const std::size_t columns : {std::size_t{80}, std::size_t{16}}) {
+    InProcessSetup setup;
+    setup.errorIsTerminal = true;
+    setup.columns = columns;
+    setup.delays = {std::chrono::milliseconds(5), std::chrono::milliseconds(2)};
+    const std::string shown =
+        line.size() < columns ? line : line.substr(line.size() - (columns - 1));
+    const InProcessRun run = RunInProcessUntil(
+        setup, [&](const GatheredTexts& texts) { return TimesDrawn(texts.Err(), shown) >= 2; });
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, kBanners) << columns;
+    ExpectDrawnThenErased(run.err, shown);
+    // A text printed while the line is shown comes after the line is erased:
+    // the FIFO's banner, printed once its scenario has come.
+    const std::string erased = "\r" + std::string(shown.size(), ' ') + "\r";
+    EXPECT_NE(run.log.find(erased + "quolvex ... fifo.txt\n"), std::string::npos) << run.log;
+    if (shown != line) {
+      EXPECT_EQ(run.err.find(line), std::string::npos) << run.err;
+    }
+  }
+}
+
+// A run that ends before the first delay shows nothing.
 TEST_F(Progress, ShortRunShowsNone) {
-  const std::string shown = RunOnTerminal(std::chrono::milliseconds(0));
-  EXPECT_EQ(shown.find("of 3 files"), std::string::npos) << shown;
+  InProcessSetup setup;
+  setup.errorIsTerminal = true;
+  setup.delays = {std::chrono::minutes(1), std::chrono::milliseconds(2)};
+  const InProcessRun run = RunInProcessUntil(setup, [](const GatheredTexts&) { return true; });
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "quolvex: 3 files, 0 failures\n");
 }
 
+// Standard error that is not a terminal gets no line, however long the
+// run: here it waits at the FIFO for a hundred first delays.
 TEST_F(Progress, NoneIntoAFile) {
-  std::string command =
-      "cd '" + dir_.string() + "' && { sleep 1.2; cat a.txt >fifo.txt; } & cd '" + dir_.string() +
-      "' && '" QUOLVEX_BINARY "' -j 1 a.txt fifo.txt b.txt >out.txt 2>err.txt; wait";
-  ASSERT_EQ(std::system(command.c_str()), 0);
-  EXPECT_EQ(ReadFile(dir_ / "err.txt"), "quolvex: 3 files, 0 failures\n");
+  InProcessSetup setup;
+  setup.errorIsTerminal = false;
+  setup.delays = {std::chrono::milliseconds(1), std::chrono::milliseconds(1)};
+  const auto start = std::chrono::steady_clock::now();
+  const InProcessRun run = RunInProcessUntil(setup, [&](const GatheredTexts& texts) {
+    return texts.Out().rfind("quolvex ... a.txt\n", 0) == 0 &&
+           std::chrono::steady_clock::now() - start > std::chrono::milliseconds(100);
+  });
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, kBanners);
+  EXPECT_EQ(run.err, "quolvex: 3 files, 0 failures\n");
 }
 
 }  // namespace
