@@ -258,8 +258,15 @@ TEST_F(SharedFolder, WhatCanBeKnownEarlyIsRefusedBeforeTheBanner) {
     const ProcessRun fixed = Quolvex("fixed.txt");
     flags = 0;
     ioctl(fd, FS_IOC_SETFLAGS, &flags);
-    EXPECT_EQ(fixed.out, "err savefile: fixed.dat\n");
-    EXPECT_EQ(fixed.err, "quolvex: fixed.dat: cannot create: Operation not permitted\n");
+    if (QUOLVEX_LINUX_CALLS) {
+      EXPECT_EQ(fixed.out, "err savefile: fixed.dat\n");
+      EXPECT_EQ(fixed.err, "quolvex: fixed.dat: cannot create: Operation not permitted\n");
+    } else {
+      // Without statx the flag is not seen beforehand: the rename fails,
+      // after the banner.
+      EXPECT_EQ(fixed.out, "quolvex ... fixed.txt\nerr savefile: fixed.dat\n");
+      EXPECT_EQ(fixed.err, "quolvex: fixed.dat: cannot rename: Operation not permitted\n");
+    }
   }
   if (fd >= 0) close(fd);
   EXPECT_EQ(ReadFile(dir_ / "fixed.dat"), "fixed\n");
@@ -398,7 +405,18 @@ TEST_F(SharedFolder, KilledAtAnyMomentLeavesNoFile) {
       std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
       kill(run, SIGKILL);
       waitpid(run, nullptr, 0);
-      const Names entries = Entries();
+      Names entries = Entries();
+      if (!QUOLVEX_LINUX_CALLS) {
+        // Without unnamed files (O_TMPFILE) a kill that no process outlives
+        // may leave the named temporary file: the fallback gives that up.
+        const auto temporary = std::find_if(entries.begin(), entries.end(), [](const std::string& name) {
+          return name.rfind(".scene.dat.", 0) == 0;
+        });
+        if (temporary != entries.end()) {
+          fs::remove(dir_ / *temporary);
+          entries.erase(temporary);
+        }
+      }
       if (entries == Names{"scene.txt"}) {
         EXPECT_FALSE(existing) << delayMs << " ms";
         continue;

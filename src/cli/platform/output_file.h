@@ -1,5 +1,5 @@
 // The output script's file while it is written, and putting it in place.
-// Its platform calls are in output_file_posix.cpp and output_file_windows.cpp:
+// Its platform calls are in posix/output_file.cpp and windows/output_file.cpp:
 // a temporary file that cannot clash with any other, and the rename that
 // replaces the destination in one step. Each conversion has its own
 // OutputFile; several may run at once on threads of one process.

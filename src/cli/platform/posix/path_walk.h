@@ -36,13 +36,22 @@ class Descriptor {
   int fd_ = -1;
 };
 
+// The node that a name was found to be: on Linux a descriptor of it that
+// does not open it (O_PATH), elsewhere none (system_extensions.h).
+struct FoundNode {
+  bool found = false;
+  Descriptor fd;
+  bool valid() const { return found; }
+  int get() const { return fd.get(); }
+};
+
 // Where a path leads: the folder that holds its last component, and that
-// component. When it exists, `node` refers to it without opening it
-// (O_PATH) and `status` describes it; it is never a symbolic link.
+// component. When it exists, `node` is valid and `status` describes it;
+// it is never a symbolic link.
 struct Place {
   Descriptor folder;
   std::string name;
-  Descriptor node;  // invalid when nothing has that name yet
+  FoundNode node;  // not valid when nothing has that name yet
   struct stat status {};
 };
 

@@ -11,6 +11,7 @@
 #endif
 
 #include "cli/platform/posix/signals_blocked.h"
+#include "cli/platform/posix/system_extensions.h"
 #include "cli/platform/pending_removals.h"
 #include "cli/platform/process_setup.h"
 
@@ -34,6 +35,12 @@ constexpr int kEndingSignals[] = {
     SIGPWR,
 #endif
 };
+
+#if defined(SIGRTMAX)
+const int kLastSignal = SIGRTMAX;
+#else
+constexpr int kLastSignal = 64;
+#endif
 
 sigset_t EndingSignals() {
   sigset_t set;
@@ -71,7 +78,7 @@ void InstallCleanup() {
   action.sa_handler = RemovePendingFilesAndEnd;
   action.sa_flags = SA_RESETHAND | SA_ONSTACK;
   action.sa_mask = set;  // another ending signal waits until the files are removed
-  for (int signal = 1; signal < NSIG; ++signal) {
+  for (int signal = 1; signal <= kLastSignal; ++signal) {
     if (sigismember(&set, signal) != 1) continue;
     struct sigaction before {};
     // One call a signal: one that was ignored (run under nohup, say) is
@@ -81,14 +88,6 @@ void InstallCleanup() {
       sigaction(signal, &before, nullptr);
     }
   }
-}
-
-// A file made without a name is named by linking /proc/self/fd/N: it
-// works where /proc is mounted and shows the process's own descriptors,
-// among them standard input, which is open by now.
-bool ProcShowsOwnDescriptors() {
-  struct stat input {};
-  return stat("/proc/self/fd/0", &input) == 0;
 }
 
 }  // namespace
@@ -115,7 +114,7 @@ OutputCapabilities SystemCapabilities() {
   const mode_t mask = umask(0);
   umask(mask);
   capabilities.creationMask = mask;
-  capabilities.unnamedFiles = ProcShowsOwnDescriptors();
+  capabilities.unnamedFiles = UnnamedFilesWork();
   return capabilities;
 }
 

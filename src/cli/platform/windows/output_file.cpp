@@ -15,6 +15,8 @@
 #include "cli/platform/device_names.h"
 #include "cli/platform/output_file.h"
 #include "cli/platform/pending_removals.h"
+#include "cli/platform/temporary_name.h"
+#include "cli/platform/write_all.h"
 
 namespace quolvex {
 namespace fs = std::filesystem;
@@ -78,20 +80,64 @@ std::string AsciiName(const fs::path& file) {
   return name;
 }
 
-// The temporary file's name without its random end: beside the file, hidden
-// and named after it, cut so that the whole name stays within the longest
-// file name that file systems allow, and never between the two halves of
-// a surrogate pair.
-std::wstring TemporaryStem(const fs::path& file) {
-  constexpr std::size_t kLongestKeptName = 100;
-  std::wstring name = file.filename().native();
-  if (name.size() > kLongestKeptName) {
-    std::size_t kept = kLongestKeptName;
-    if (name[kept - 1] >= 0xd800 && name[kept - 1] <= 0xdbff) --kept;
-    name.resize(kept);
+std::string Utf8(const std::wstring& wide) {
+  const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                        nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
+  if (bytes > 0) {
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), &utf8[0], bytes,
+                        nullptr, nullptr);
   }
-  return (file.parent_path() / (L"." + name + L".")).native();
+  return utf8;
 }
+
+std::wstring Wide(const std::string& utf8) {
+  const int chars =
+      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(chars > 0 ? chars : 0), L'\0');
+  if (chars > 0) {
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], chars);
+  }
+  return wide;
+}
+
+// The temporary file beside the destination, made with CREATE_NEW: a name
+// that exists is never opened, another is tried instead. FILE_SHARE_DELETE
+// lets the console handler delete the file while it is open: it goes when
+// the process's handles close.
+class WindowsTemporary final : public TemporaryMaker {
+ public:
+  WindowsTemporary(OutputFile::Handle& handle, fs::path folder)
+      : handle_(handle), folder_(std::move(folder)) {}
+
+  bool Register(const std::string& name) override {
+    handle_.temporary = (folder_ / Wide(name)).native();
+    if (handle_.removal.Register(-1, handle_.temporary.c_str())) return true;
+    handle_.temporary.clear();
+    return false;
+  }
+  Made Make(FileError& failure) override {
+    created_ = CreateFileW(handle_.temporary.c_str(), GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (created_ != INVALID_HANDLE_VALUE) return Made::kMade;
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return Made::kTaken;
+    failure = FileError{FileAction::kCreate, std::string(), static_cast<int>(error),
+                        SystemMessage(error)};
+    return Made::kFailed;
+  }
+  void Unregister() override {
+    handle_.removal.Clear();
+    handle_.temporary.clear();
+  }
+  HANDLE created() const { return created_; }
+
+ private:
+  OutputFile::Handle& handle_;
+  fs::path folder_;
+  HANDLE created_ = INVALID_HANDLE_VALUE;
+};
 
 // The attributes that a replaced file passes on to its replacement.
 constexpr DWORD kCarriedAttributes =
@@ -116,17 +162,24 @@ bool ReplaceKeepingAttributes(const std::wstring& temporary, const std::wstring&
   return true;
 }
 
-int WriteAll(int fd, const char* bytes, std::size_t size) {
-  constexpr std::size_t kMostAtOnce = std::size_t{1} << 30;
-  while (size > 0) {
-    const unsigned part = static_cast<unsigned>(size < kMostAtOnce ? size : kMostAtOnce);
-    const int written = _write(fd, bytes, part);
-    if (written < 0) return errno;
-    if (written == 0) return ENOSPC;
-    bytes += written;
-    size -= static_cast<std::size_t>(written);
+// Writes where the file is: _write places no write of its own.
+class FileWriter final : public PartWriter {
+ public:
+  explicit FileWriter(int fd) : fd_(fd) {}
+  std::int64_t WritePart(const char* bytes, std::size_t size, std::uint64_t,
+                         int& error) override {
+    const int written = _write(fd_, bytes, static_cast<unsigned>(size));
+    error = written < 0 ? errno : 0;
+    return written;
   }
-  return 0;
+
+ private:
+  int fd_;
+};
+
+int WriteAll(int fd, const char* bytes, std::size_t size) {
+  FileWriter writer(fd);
+  return quolvex::WriteAll(writer, bytes, size, 0);
 }
 
 }  // namespace
@@ -150,43 +203,20 @@ std::unique_ptr<OutputFile> OutputFile::Open(const fs::path& destination,
     }
     return std::unique_ptr<OutputFile>(new OutputFile(std::move(handle), false));
   }
-  // CREATE_NEW: a name that exists is never opened, another is tried
-  // instead. FILE_SHARE_DELETE lets the console handler delete the file
-  // while it is open: it goes when the process's handles close.
-  const std::wstring stem = TemporaryStem(file);
-  unsigned long long seed = GetTickCount64() ^
-                            (static_cast<unsigned long long>(GetCurrentProcessId()) << 32) ^
-                            reinterpret_cast<std::uintptr_t>(handle.get());
   // Each name is registered for the console handler before it is made, so
   // that a Ctrl-C at any moment removes it.
-  constexpr int kAttempts = 100;
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-    static const wchar_t kLetters[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
-    handle->temporary = stem;
-    for (int k = 0; k < 6; ++k) handle->temporary += kLetters[(seed >> (16 + 5 * k)) % 36];
-    if (!handle->removal.Register(-1, handle->temporary.c_str())) Fail(FileAction::kCreate, EMFILE);
-    const HANDLE created = CreateFileW(handle->temporary.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                       nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (created == INVALID_HANDLE_VALUE) {
-      const DWORD error = GetLastError();
-      handle->removal.Clear();
-      handle->temporary.clear();
-      if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
-      FailWithSystem(FileAction::kCreate, error);
-    }
-    auto output = std::unique_ptr<OutputFile>(new OutputFile(std::move(handle), true));
-    Handle& made = *output->handle_;
-    made.fd = _open_osfhandle(reinterpret_cast<intptr_t>(created), _O_RDWR | _O_BINARY);
-    if (made.fd < 0) {
-      const int error = errno;
-      CloseHandle(created);
-      Fail(FileAction::kCreate, error);  // the destructor removes the file
-    }
-    return output;
+  constexpr std::size_t kLongestName = 255;  // UTF-16 units, as much as UTF-8 bytes or more
+  auto output = std::unique_ptr<OutputFile>(new OutputFile(std::move(handle), true));
+  Handle& made = *output->handle_;
+  WindowsTemporary maker(made, file.parent_path());
+  MakeTemporary(Utf8(file.filename().native()), kLongestName, maker);
+  made.fd = _open_osfhandle(reinterpret_cast<intptr_t>(maker.created()), _O_RDWR | _O_BINARY);
+  if (made.fd < 0) {
+    const int error = errno;
+    CloseHandle(maker.created());
+    Fail(FileAction::kCreate, error);  // the destructor removes the file
   }
-  Fail(FileAction::kCreate, EEXIST);
+  return output;
 }
 
 void OutputFile::Write(std::string_view bytes) {

@@ -1,0 +1,11 @@
+#include <sys/random.h>
+
+#include "cli/platform/system_random.h"
+
+namespace quolvex {
+
+bool SystemRandom(unsigned char* into, std::size_t size) {
+  return getrandom(into, size, 0) == static_cast<ssize_t>(size);
+}
+
+}  // namespace quolvex
