@@ -25,6 +25,9 @@ namespace quolvex {
 // OutputFile throws FileError (kCreate, kWrite or kRename) when the file
 // cannot be created, written or put in place: the conversion is abandoned.
 
+// The table of system calls that an output file makes (posix/file_calls.h).
+struct FileCalls;
+
 // What process setup found that output files may use; passed to each, so
 // that a test can run the path the program runs, or force another.
 struct OutputCapabilities {
@@ -34,6 +37,9 @@ struct OutputCapabilities {
   // The file-creation mask (umask) the process started with: the mode of a
   // new output is 0666 without it.
   unsigned creationMask = 022;
+  // The system calls to make: the system's own when null (the program's
+  // case); a test gives a table whose calls fail. Used on POSIX.
+  const FileCalls* fileCalls = nullptr;
 };
 
 class OutputFile final : public ScriptSink {

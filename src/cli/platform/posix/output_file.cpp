@@ -189,6 +189,7 @@ std::unique_ptr<OutputFile> OutputFile::Open(const std::filesystem::path& destin
   Place place = FindPlace(destination.native());
   auto handle = std::make_unique<Handle>();
   handle->capabilities = capabilities;
+  if (capabilities.fileCalls != nullptr) handle->calls = capabilities.fileCalls;
   if (place.node.valid()) {
     const mode_t type = place.status.st_mode & S_IFMT;
     if (type == S_IFDIR) Fail(FileAction::kCreate, EISDIR);
