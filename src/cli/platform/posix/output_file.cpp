@@ -15,6 +15,7 @@
 #include "cli/platform/posix/path_walk.h"
 #include "cli/platform/posix/signals_blocked.h"
 #include "cli/platform/posix/system_extensions.h"
+#include "cli/platform/same_bytes.h"
 #include "cli/platform/temporary_name.h"
 #include "cli/platform/write_all.h"
 
@@ -175,6 +176,47 @@ class FileWriter final : public PartWriter {
   bool positioned_;
 };
 
+// Reads of a descriptor at an offset, interrupted ones tried again.
+class DescriptorReader final : public PartReader {
+ public:
+  explicit DescriptorReader(int fd) : fd_(fd) {}
+  std::int64_t ReadPart(char* into, std::size_t size, std::uint64_t offset) override {
+    for (;;) {
+      const ssize_t got = pread(fd_, into, size, static_cast<off_t>(offset));
+      if (got >= 0 || errno != EINTR) return got;
+    }
+  }
+
+ private:
+  int fd_;
+};
+
+// Whether the regular file that the output would replace holds what the
+// output holds. It is found again in the held folder as writing found it,
+// and read only when it is still a regular file: a FIFO, a device or a link
+// is never opened (O_NOFOLLOW, O_NONBLOCK, the same device and inode as
+// the name's).
+bool SameAsInPlace(const OutputFile::Handle& handle) {
+  NodeStatus found;
+  if (LookUpNode(handle.folder.get(), handle.name.c_str(), found) != 0) return false;
+  const Descriptor node(found.fd);
+  if (!S_ISREG(found.status.st_mode)) return false;
+  struct stat output {};
+  if (fstat(handle.file.get(), &output) != 0 || output.st_size != found.status.st_size) {
+    return false;
+  }
+  const Descriptor existing(openat(handle.folder.get(), handle.name.c_str(),
+                                   O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat opened {};
+  if (!existing.valid() || fstat(existing.get(), &opened) != 0 ||
+      opened.st_dev != found.status.st_dev || opened.st_ino != found.status.st_ino) {
+    return false;
+  }
+  DescriptorReader fresh(handle.file.get());
+  DescriptorReader old(existing.get());
+  return SameBytes(fresh, old, static_cast<std::uint64_t>(output.st_size));
+}
+
 // Closes the output through the handle's calls: 0, or the close's errno.
 int CloseFile(OutputFile::Handle& handle) {
   const int fd = handle.file.Release();
@@ -243,11 +285,15 @@ void OutputFile::ReadBack(std::uint64_t offset, char* into, std::size_t size) {
   }
 }
 
-OutputFile::Placed OutputFile::Finish(bool /*keepUnchanged: not yet*/) {
+OutputFile::Placed OutputFile::Finish(bool keepUnchanged) {
   Handle& handle = *handle_;
   if (!replacing_) {
     if (const int error = CloseFile(handle)) Fail(FileAction::kWrite, error);
     return Placed::kReplaced;
+  }
+  if (keepUnchanged && SameAsInPlace(handle)) {
+    Abandon();
+    return Placed::kUnchanged;
   }
   const int folder = handle.folder.get();
   const SignalsBlocked blocked;

@@ -15,6 +15,7 @@
 #include "cli/platform/device_names.h"
 #include "cli/platform/output_file.h"
 #include "cli/platform/pending_removals.h"
+#include "cli/platform/same_bytes.h"
 #include "cli/platform/temporary_name.h"
 #include "cli/platform/write_all.h"
 
@@ -182,6 +183,65 @@ int WriteAll(int fd, const char* bytes, std::size_t size) {
   return quolvex::WriteAll(writer, bytes, size, 0);
 }
 
+// Reads of the output's descriptor at an offset.
+class DescriptorReader final : public PartReader {
+ public:
+  explicit DescriptorReader(int fd) : fd_(fd) {}
+  std::int64_t ReadPart(char* into, std::size_t size, std::uint64_t offset) override {
+    if (_lseeki64(fd_, static_cast<__int64>(offset), SEEK_SET) < 0) return -1;
+    return _read(fd_, into, static_cast<unsigned>(size));
+  }
+
+ private:
+  int fd_;
+};
+
+// Reads of a file handle at an offset.
+class HandleReader final : public PartReader {
+ public:
+  explicit HandleReader(HANDLE file) : file_(file) {}
+  std::int64_t ReadPart(char* into, std::size_t size, std::uint64_t offset) override {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD got = 0;
+    if (!ReadFile(file_, into, static_cast<DWORD>(size), &got, &at)) {
+      return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+    }
+    return got;
+  }
+
+ private:
+  HANDLE file_;
+};
+
+// Whether the file in place holds what the output `fd` holds: read only
+// when it is a file on a disk, not a link (a reparse point is opened as
+// itself), a folder or a device.
+bool SameAsInPlace(int fd, const std::wstring& destination) {
+  const HANDLE existing =
+      CreateFileW(destination.c_str(), GENERIC_READ,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (existing == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION information{};
+  bool same = false;
+  const __int64 size = _lseeki64(fd, 0, SEEK_END);
+  if (GetFileType(existing) == FILE_TYPE_DISK &&
+      GetFileInformationByHandle(existing, &information) &&
+      (information.dwFileAttributes &
+       (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+      size >= 0 &&
+      ((static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) |
+       information.nFileSizeLow) == static_cast<std::uint64_t>(size)) {
+    DescriptorReader fresh(fd);
+    HandleReader old(existing);
+    same = SameBytes(fresh, old, static_cast<std::uint64_t>(size));
+  }
+  CloseHandle(existing);
+  return same;
+}
+
 }  // namespace
 
 std::unique_ptr<OutputFile> OutputFile::Open(const fs::path& destination,
@@ -259,7 +319,11 @@ void OutputFile::ReadBack(std::uint64_t offset, char* into, std::size_t size) {
   if (_lseeki64(handle_->fd, end, SEEK_SET) < 0) Fail(FileAction::kWrite, errno);
 }
 
-OutputFile::Placed OutputFile::Finish(bool /*keepUnchanged: not yet*/) {
+OutputFile::Placed OutputFile::Finish(bool keepUnchanged) {
+  if (replacing_ && keepUnchanged && SameAsInPlace(handle_->fd, handle_->destination)) {
+    Abandon();
+    return Placed::kUnchanged;
+  }
   const int closed = _close(handle_->fd);
   handle_->fd = -1;
   if (closed != 0) {
