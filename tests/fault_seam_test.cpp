@@ -69,6 +69,9 @@ struct Fault {
   bool (*meets)(bool unnamed, bool replacing) = Always;
   // The action for a new name, where it differs.
   std::optional<FileAction> newNameAction = std::nullopt;
+  // Whether the output, in place, did not get the replaced file's mode or
+  // owner (OutputFile::ModeNotKept).
+  bool notKept = false;
 };
 
 const std::vector<Fault>& Faults() {
@@ -124,13 +127,25 @@ const std::vector<Fault>& Faults() {
       {"LinkNameAlwaysTaken",
        With([](FileCalls& c) { c.linkat = [](int, const char*, int, const char*, int) { return Failing(EEXIST); }; }),
        FileAction::kCreate, "File exists", UnnamedOnly},
-      {"ModeNotSupported",
+      // A file system that keeps no mode (FAT over FUSE): the output is
+      // written all the same, and the mode not kept is noted.
+      {"ModeNotImplemented",
        With([](FileCalls& c) { c.fchmod = [](int, mode_t) { return Failing(ENOSYS); }; }),
-       FileAction::kCreate, "Function not implemented", Renamed},
-      // Another owner cannot be given: the file keeps its maker's.
+       std::nullopt, "", Always, std::nullopt, true},
+      {"ModeNotPermitted",
+       With([](FileCalls& c) { c.fchmod = [](int, mode_t) { return Failing(EPERM); }; }),
+       std::nullopt, "", Always, std::nullopt, true},
+      {"ModeNotSupported",
+       With([](FileCalls& c) { c.fchmod = [](int, mode_t) { return Failing(EOPNOTSUPP); }; }),
+       std::nullopt, "", Always, std::nullopt, true},
+      {"ModeChangeFailsOtherwise",
+       With([](FileCalls& c) { c.fchmod = [](int, mode_t) { return Failing(EIO); }; }),
+       FileAction::kCreate, "Input/output error", Renamed},
+      // Another owner cannot be given: the file keeps its maker's (noted
+      // where the old one was another's: the tests as root give it one).
       {"OwnerNotPermitted",
        With([](FileCalls& c) { c.fchown = [](int, uid_t, gid_t) { return Failing(EPERM); }; }),
-       std::nullopt, ""},
+       std::nullopt, "", Always, std::nullopt, geteuid() == 0},
   };
   return faults;
 }
@@ -171,13 +186,21 @@ TEST_P(FaultSeam, OldOutputKeptNothingLeftReasonGiven) {
   for (const bool existing : {true, false}) {
     SCOPED_TRACE(existing ? "replacing a file" : "a new name");
     fs::remove(dir_ / "scene.dat");
-    if (existing) WriteFile(dir_ / "scene.dat", old);
+    if (existing) {
+      WriteFile(dir_ / "scene.dat", old);
+      // As root, another owner than the one who writes.
+      if (geteuid() == 0) {
+        ASSERT_EQ(chown((dir_ / "scene.dat").c_str(), 1, 1), 0);
+      }
+    }
     gWrites = 0;
     const OutputCapabilities capabilities = Capabilities();
     std::optional<FileError> failure;
+    bool notKept = false;
     try {
       const std::unique_ptr<OutputFile> file = OutputFile::Open(dir_ / "scene.dat", capabilities);
       file->Write(fresh);
+      notKept = file->ModeNotKept();
       file->Finish();
     } catch (const FileError& error) {
       failure = error;
@@ -188,6 +211,7 @@ TEST_P(FaultSeam, OldOutputKeptNothingLeftReasonGiven) {
       EXPECT_FALSE(failure) << failure->reason;
       EXPECT_EQ(remaining, std::vector<std::string>{"scene.dat"});
       EXPECT_EQ(ReadFile(dir_ / "scene.dat"), fresh);
+      EXPECT_EQ(notKept, existing && fault().notKept);
       continue;
     }
     ASSERT_TRUE(failure);

@@ -71,6 +71,10 @@ class OutputFile final : public ScriptSink {
   void Abandon();
   // Whether a file was there to be replaced when it was opened.
   bool ReplacesAFile() const;
+  // Whether the replaced file's mode, owner or group could not be given to
+  // the output (a file system that refuses mode changes, another user's
+  // file): the output is written all the same, and the caller may say so.
+  bool ModeNotKept() const;
 
   struct Handle;  // the platform's side
 

@@ -32,6 +32,7 @@ struct OutputFile::Handle {
   PendingRemoval removal;
   OutputCapabilities capabilities;
   const FileCalls* calls = &SystemFileCalls();
+  bool modeNotKept = false;  // the replaced file's mode, owner or group
 };
 
 namespace {
@@ -137,12 +138,21 @@ void CreateReplacement(OutputFile::Handle& handle) {
   });
 }
 
+// Whether a mode or owner change failed because the file system does not
+// keep them (FAT and FUSE mounts: ENOSYS, EPERM, EOPNOTSUPP): the file
+// then has the file system's own, and the output is not refused for it.
+bool NotKeptHere(int error) {
+  return error == ENOSYS || error == EPERM || error == EOPNOTSUPP || error == ENOTSUP;
+}
+
 // The replaced file's owner, group and permission bits, without the
 // set-user-ID and set-group-ID bits; a new file's mode is the umask's.
+// What cannot be given is noted (modeNotKept), not failed.
 void CarryOver(OutputFile::Handle& handle, const struct stat& existing) {
   const int fd = handle.file.get();
   if (!handle.existed) {
-    if (!handle.unnamed && handle.calls->fchmod(fd, 0666 & ~handle.capabilities.creationMask) != 0) {
+    if (!handle.unnamed && handle.calls->fchmod(fd, 0666 & ~handle.capabilities.creationMask) != 0 &&
+        !NotKeptHere(errno)) {
       Fail(FileAction::kCreate, errno);
     }
     return;
@@ -151,8 +161,15 @@ void CarryOver(OutputFile::Handle& handle, const struct stat& existing) {
   // otherwise keeps the group the file was made with.
   if (handle.calls->fchown(fd, existing.st_uid, existing.st_gid) != 0) {
     static_cast<void>(handle.calls->fchown(fd, static_cast<uid_t>(-1), existing.st_gid));
+    struct stat made {};
+    if (fstat(fd, &made) != 0 || made.st_uid != existing.st_uid || made.st_gid != existing.st_gid) {
+      handle.modeNotKept = true;
+    }
   }
-  if (handle.calls->fchmod(fd, existing.st_mode & 0777) != 0) Fail(FileAction::kCreate, errno);
+  if (handle.calls->fchmod(fd, existing.st_mode & 0777) != 0) {
+    if (!NotKeptHere(errno)) Fail(FileAction::kCreate, errno);
+    handle.modeNotKept = true;
+  }
 }
 
 // The output's writes, through the handle's calls: at the file's end, or
@@ -350,6 +367,8 @@ void OutputFile::Abandon() {
 }
 
 bool OutputFile::ReplacesAFile() const { return handle_->existed; }
+
+bool OutputFile::ModeNotKept() const { return handle_->modeNotKept; }
 
 OutputFile::OutputFile(std::unique_ptr<Handle> handle, bool replacing)
     : handle_(std::move(handle)), replacing_(replacing) {}

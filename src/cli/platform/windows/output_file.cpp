@@ -354,6 +354,9 @@ void OutputFile::Abandon() {
 
 bool OutputFile::ReplacesAFile() const { return handle_->existed; }
 
+// The attributes that Windows keeps are always carried over.
+bool OutputFile::ModeNotKept() const { return false; }
+
 OutputFile::OutputFile(std::unique_ptr<Handle> handle, bool replacing)
     : handle_(std::move(handle)), replacing_(replacing) {}
 
