@@ -173,6 +173,38 @@ TEST_F(SharedFolder, OwnAndRootsLinksAreFollowed) {
   EXPECT_EQ(Entries(dir_ / "real"), (Names{"link.dat", "mine.dat", "theirs.dat"}));
 }
 
+// Root's link with a second hard link in the shared folder, made there by
+// anyone where the system allows it: not followed, whatever owns it.
+TEST_F(SharedFolder, ALinkWithAnotherHardLinkIsRefusedInASharedFolder) {
+  const fs::path rootOnly = RootOnlyFolder();
+  WriteFile(rootOnly / "target", "root's file\n");
+  WriteFile(dir_ / "scene.TXT", Dialogue());
+  fs::create_symlink(rootOnly / "target", rootOnly / "link");
+  ASSERT_EQ(std::system(("ln -P '" + (rootOnly / "link").string() + "' '" +
+                         (dir_ / "scene.dat").string() + "'")
+                            .c_str()),
+            0);
+  const ProcessRun run = Quolvex("scene.TXT");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "err savefile: scene.dat\n");
+  EXPECT_EQ(run.err,
+            "quolvex: scene.dat: cannot create: Permission denied (a symbolic link with another "
+            "hard link, in a folder others may write)\n");
+  EXPECT_EQ(ReadFile(rootOnly / "target"), "root's file\n");
+  EXPECT_TRUE(fs::is_symlink(dir_ / "scene.dat"));
+  // With its one link, in a folder that only root may write, it is followed.
+  fs::remove(dir_ / "scene.dat");
+  fs::create_directories(dir_ / "private");
+  fs::permissions(dir_ / "private", static_cast<fs::perms>(0755));
+  WriteFile(dir_ / "private" / "scene.TXT", Dialogue());
+  ASSERT_EQ(std::system(("ln -P '" + (rootOnly / "link").string() + "' '" +
+                         (dir_ / "private" / "scene.dat").string() + "'")
+                            .c_str()),
+            0);
+  EXPECT_EQ(Quolvex("private/scene.TXT").status, 0);
+  EXPECT_EQ(ReadFile(rootOnly / "target"), kConverted);
+}
+
 // Another user's FIFO is refused at once as the output, without waiting
 // for a reader; named as the input, it is read as a pipe is.
 TEST_F(SharedFolder, AnotherUsersFifoIsRefusedAtOnce) {

@@ -33,6 +33,18 @@ void PutInFront(const std::string& path, std::deque<std::string>& pending) {
   pending.insert(pending.begin(), components.begin(), components.end());
 }
 
+// A trusted link that has a second hard link is not followed in a folder
+// that other users may write: another user may have made that hard link
+// there (where the system lets anyone link any file).
+void RefuseLinkedInASharedFolder(int folder) {
+  struct stat status {};
+  if (fstat(folder, &status) != 0) Fail(errno);
+  if ((status.st_mode & (S_IWGRP | S_IWOTH)) == 0) return;
+  FileError refused = SystemFileError(FileAction::kCreate, EACCES);
+  refused.reason += " (a symbolic link with another hard link, in a folder others may write)";
+  throw refused;
+}
+
 Descriptor OpenFolder(int folder, const char* name) {
   Descriptor opened(OpenFolderAt(folder, name));
   if (!opened.valid()) Fail(errno);
@@ -67,6 +79,7 @@ Place Walk(const std::string& path, bool makeFolders) {
     const struct stat& status = found.status;
     if (S_ISLNK(status.st_mode)) {
       if (!OwnerIsTrusted(status)) RefuseOwner(status);
+      if (status.st_nlink > 1) RefuseLinkedInASharedFolder(place.folder.get());
       if (++links > kMostLinks) Fail(ELOOP);
       std::string target(static_cast<std::size_t>(status.st_size) + 1, '\0');
       const long size =

@@ -3,8 +3,10 @@
 // swapped between a check and the use. Symbolic links are followed here,
 // not by the system: one owned by the user running or by root is followed
 // (its target is then the one acted on, and the link stays), one owned by
-// any other user is refused. That refusal is what makes a run as root
-// safe in a shared folder such as /tmp, where anyone may plant a link.
+// any other user is refused, and so is one with a second hard link in a
+// folder that others may write. Those refusals are what make a run as root
+// safe in a shared folder such as /tmp, where anyone may plant a link, or
+// hard-link root's own.
 #pragma once
 
 #include <sys/stat.h>
