@@ -10,6 +10,7 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -206,7 +207,7 @@ TEST_F(SharedFolder, ALinkWithAnotherHardLinkIsRefusedInASharedFolder) {
 }
 
 // Another user's FIFO is refused at once as the output, without waiting
-// for a reader; named as the input, it is read as a pipe is.
+// for a reader. As the input, root reads only its own.
 TEST_F(SharedFolder, AnotherUsersFifoIsRefusedAtOnce) {
   WriteFile(dir_ / "x.txt", Dialogue());
   ASSERT_EQ(AsNobody("mkfifo x.dat"), 0);
@@ -215,11 +216,33 @@ TEST_F(SharedFolder, AnotherUsersFifoIsRefusedAtOnce) {
   EXPECT_EQ(run.out, "err savefile: x.dat\n");
   EXPECT_EQ(run.err, Refused("x.dat", "a FIFO"));
   EXPECT_EQ(fs::status(dir_ / "x.dat").type(), fs::file_type::fifo);
-  ASSERT_EQ(AsNobody("mkfifo y.txt"), 0);
+  // As the input, root's own FIFO is read as a pipe is, waiting for its
+  // writer; another user's, or another user's device, which could hold a
+  // whole batch, is refused.
+  ASSERT_EQ(mkfifo((dir_ / "y.txt").c_str(), 0600), 0);
   const ProcessRun input = Quolvex("y.txt", "{ sleep 0.2; cat x.txt >y.txt; } & timeout 10");
   EXPECT_EQ(input.status, 0) << input.err;
   EXPECT_EQ(input.out, "quolvex ... y.txt\n");
   EXPECT_EQ(ReadFile(dir_ / "y.dat"), RunConversion(Dialogue()).script);
+  ASSERT_EQ(AsNobody("mkfifo z.txt"), 0);
+  WriteFile(dir_ / "v.txt", Dialogue());
+  const bool device = mknod((dir_ / "w.txt").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0 &&
+                      chown((dir_ / "w.txt").c_str(), nobody_, nogroup_) == 0;
+  const ProcessRun theirs =
+      Quolvex(device ? "-j 2 z.txt v.txt w.txt" : "-j 2 z.txt v.txt", "timeout 10");
+  EXPECT_EQ(theirs.status, 1);
+  EXPECT_EQ(theirs.out, device ? "err openname\nquolvex ... v.txt\nerr openname\n"
+                               : "err openname\nquolvex ... v.txt\n");
+  const std::string refusedFifo =
+      "quolvex: z.txt: cannot read: Permission denied (a FIFO owned by another user)\n";
+  EXPECT_EQ(theirs.err.rfind(refusedFifo, 0), 0u) << theirs.err;
+  if (device) {
+    EXPECT_NE(theirs.err.find("\nquolvex: w.txt: cannot read: Permission denied (a device owned "
+                              "by another user)\n"),
+              std::string::npos)
+        << theirs.err;
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "z.dat"));
 }
 
 TEST_F(SharedFolder, ALinkLoopIsRefusedAndLeftAsItIs) {
