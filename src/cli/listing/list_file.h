@@ -24,7 +24,9 @@ struct ListResult {
 };
 
 // When the reader of a pipe has gone the process ends at once, quietly, by
-// SIGPIPE.
-ListResult ListFile(const std::string& input);
+// SIGPIPE. With `outputClosed` (standard output was closed when the
+// program started), the input is opened and the listing fails as its
+// first write would have: EBADF.
+ListResult ListFile(const std::string& input, bool outputClosed = false);
 
 }  // namespace quolvex

@@ -92,11 +92,13 @@ void InstallCleanup() {
 
 }  // namespace
 
-OutputCapabilities PrepareProcess() {
+ProcessSetup PrepareProcess() {
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);
+  ProcessSetup setup;
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      if (fd == 1) setup.standardOutputClosed = true;
       const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
       if (opened >= 0 && opened != fd) {
         dup2(opened, fd);
@@ -104,9 +106,9 @@ OutputCapabilities PrepareProcess() {
       }
     }
   }
-  const OutputCapabilities capabilities = SystemCapabilities();
+  setup.capabilities = SystemCapabilities();
   InstallCleanup();
-  return capabilities;
+  return setup;
 }
 
 OutputCapabilities SystemCapabilities() {

@@ -17,10 +17,13 @@ BOOL WINAPI RemovePendingFilesOnControl(DWORD) {
 }  // namespace
 
 // There are no signals to ignore, and a file opened by the program never
-// takes the place of a standard stream.
-OutputCapabilities PrepareProcess() {
+// takes the place of a standard stream (nor can a console program start
+// with its standard output closed as on POSIX).
+ProcessSetup PrepareProcess() {
   SetConsoleCtrlHandler(RemovePendingFilesOnControl, TRUE);
-  return SystemCapabilities();
+  ProcessSetup setup;
+  setup.capabilities = SystemCapabilities();
+  return setup;
 }
 
 OutputCapabilities SystemCapabilities() {
