@@ -20,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -437,6 +438,65 @@ TEST_F(SharedFolder, EveryEndingSignalRemovesTheTemporaryFile) {
     EXPECT_EQ(Entries(), (Names{"scene.dat", "scene.txt"})) << strsignal(signal);
   }
   EXPECT_EQ(ReadFile(dir_ / "scene.dat"), "previous output\n");
+}
+
+// A -j 8 batch over old outputs, with named temporary files (/proc/PID/fd
+// hidden), interrupted at a random moment once the first temporary file
+// is there: whichever thread takes the signal, no temporary file is left,
+// and every output is the old one or the whole new one.
+TEST_F(SharedFolder, ABatchInterruptedAtAnyMomentLeavesNoTemporaryFile) {
+  if (!CanHideProc()) GTEST_SKIP() << "cannot hide /proc/PID/fd (unshare -m)";
+  constexpr int kFiles = 200;
+  const std::string scenario = LongDialogue(300);
+  const std::string converted = ConvertScenario(scenario).script;
+  std::string inputs;
+  for (int k = 0; k < kFiles; ++k) {
+    WriteFile(dir_ / ("s" + std::to_string(k) + ".txt"), scenario);
+    inputs += " s" + std::to_string(k) + ".txt";
+  }
+  std::mt19937 random(std::random_device{}());
+  const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM};
+  for (int round = 0; round < 4; ++round) {
+    for (const int signal : signals) {
+      for (int k = 0; k < kFiles; ++k) WriteFile(dir_ / ("s" + std::to_string(k) + ".dat"), "old\n");
+      const pid_t run = fork();
+      if (run == 0) {
+        for (int number = 1; number < NSIG; ++number) ::signal(number, SIG_DFL);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        if (chdir(dir_.c_str()) != 0) _exit(126);
+        const std::string script =
+            "mount -t tmpfs none /proc/$$/fd && exec '" QUOLVEX_BINARY "' -j 8" + inputs;
+        execlp("unshare", "unshare", "-m", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+      }
+      const auto hidden = [&] {
+        for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) {
+          if (entry.path().filename().string()[0] == '.') return true;
+        }
+        return false;
+      };
+      for (int k = 0; k < 20000 && !hidden(); ++k) {
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
+      kill(run, signal);
+      int status = 0;
+      waitpid(run, &status, 0);
+      const std::string what = std::string(strsignal(signal)) + ", round " + std::to_string(round);
+      EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << what;
+      for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_NE(name[0], '.') << what << ": " << name << " left";
+        if (name[0] == '.') fs::remove(entry.path());
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".dat") == 0) {
+          const std::string output = ReadFile(entry.path());
+          EXPECT_TRUE(output == "old\n" || output == converted)
+              << what << ": " << name << " has " << output.size() << " bytes";
+        }
+      }
+    }
+  }
 }
 
 // With the output made without a name, a run killed outright at any

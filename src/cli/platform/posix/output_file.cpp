@@ -94,7 +94,10 @@ class PosixTemporary final : public TemporaryMaker {
     return false;
   }
   Made Make(FileError& failure) override {
-    if (make_(handle_.temporary.c_str())) return Made::kMade;
+    if (make_(handle_.temporary.c_str())) {
+      handle_.removal.Ready();
+      return Made::kMade;
+    }
     if (errno == EEXIST) return Made::kTaken;
     failure = SystemFileError(FileAction::kCreate, errno);
     return Made::kFailed;

@@ -71,7 +71,6 @@ void GiveTheHandlerAStack() {
 }
 
 void InstallCleanup() {
-  GiveTheHandlerAStack();
   const SignalsBlocked blocked;
   const sigset_t set = EndingSignals();
   struct sigaction action {};
@@ -107,8 +106,16 @@ ProcessSetup PrepareProcess() {
     }
   }
   setup.capabilities = SystemCapabilities();
-  InstallCleanup();
+  GiveTheHandlerAStack();  // the main thread's; the handlers come with the first temporary file
   return setup;
+}
+
+// Once, on whichever thread makes the first temporary file, before its name
+// is registered: a run that makes none (a listing, --help, an output that
+// is a pipe) sets no handler.
+void InstallCleanupOnce() {
+  static const bool installed = (InstallCleanup(), true);
+  static_cast<void>(installed);
 }
 
 OutputCapabilities SystemCapabilities() {

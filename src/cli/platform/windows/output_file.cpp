@@ -121,7 +121,10 @@ class WindowsTemporary final : public TemporaryMaker {
     created_ = CreateFileW(handle_.temporary.c_str(), GENERIC_READ | GENERIC_WRITE,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (created_ != INVALID_HANDLE_VALUE) return Made::kMade;
+    if (created_ != INVALID_HANDLE_VALUE) {
+      handle_.removal.Ready();
+      return Made::kMade;
+    }
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return Made::kTaken;
     failure = FileError{FileAction::kCreate, std::string(), static_cast<int>(error),

@@ -20,10 +20,15 @@ BOOL WINAPI RemovePendingFilesOnControl(DWORD) {
 // takes the place of a standard stream (nor can a console program start
 // with its standard output closed as on POSIX).
 ProcessSetup PrepareProcess() {
-  SetConsoleCtrlHandler(RemovePendingFilesOnControl, TRUE);
   ProcessSetup setup;
   setup.capabilities = SystemCapabilities();
   return setup;
+}
+
+// Once, before the first temporary file's name is registered.
+void InstallCleanupOnce() {
+  static const bool installed = SetConsoleCtrlHandler(RemovePendingFilesOnControl, TRUE) != 0;
+  static_cast<void>(installed);
 }
 
 OutputCapabilities SystemCapabilities() {
