@@ -3,9 +3,8 @@
 // failure says what was being done and why. The calls fail through a table
 // given in the capabilities (posix/file_calls.h).
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -76,11 +75,13 @@ struct Fault {
 
 const std::vector<Fault>& Faults() {
   static const std::vector<Fault> faults = {
-      {"RenameAcrossFileSystems",
-       With([](FileCalls& c) { c.renameat = [](int, const char*, int, const char*) { return Failing(EXDEV); }; }),
+      {"RenameAcrossFileSystems", With([](FileCalls& c) {
+         c.renameat = [](int, const char*, int, const char*) { return Failing(EXDEV); };
+       }),
        FileAction::kRename, "Invalid cross-device link", Renamed},
-      {"RenameRefused",
-       With([](FileCalls& c) { c.renameat = [](int, const char*, int, const char*) { return Failing(EACCES); }; }),
+      {"RenameRefused", With([](FileCalls& c) {
+         c.renameat = [](int, const char*, int, const char*) { return Failing(EACCES); };
+       }),
        FileAction::kRename, "Permission denied", Renamed},
       {"WriteCutShortThenDiskFull", With([](FileCalls& c) {
          c.write = [](int fd, const void* bytes, size_t size) -> ssize_t {
@@ -121,11 +122,13 @@ const std::vector<Fault>& Faults() {
          };
        }),
        FileAction::kCreate, "Permission denied", UnnamedOnly},
-      {"LinkNotPermitted",
-       With([](FileCalls& c) { c.linkat = [](int, const char*, int, const char*, int) { return Failing(EPERM); }; }),
+      {"LinkNotPermitted", With([](FileCalls& c) {
+         c.linkat = [](int, const char*, int, const char*, int) { return Failing(EPERM); };
+       }),
        FileAction::kCreate, "Operation not permitted", UnnamedOnly, FileAction::kRename},
-      {"LinkNameAlwaysTaken",
-       With([](FileCalls& c) { c.linkat = [](int, const char*, int, const char*, int) { return Failing(EEXIST); }; }),
+      {"LinkNameAlwaysTaken", With([](FileCalls& c) {
+         c.linkat = [](int, const char*, int, const char*, int) { return Failing(EEXIST); };
+       }),
        FileAction::kCreate, "File exists", UnnamedOnly},
       // A file system that keeps no mode (FAT over FUSE): the output is
       // written all the same, and the mode not kept is noted.
@@ -172,13 +175,13 @@ class FaultSeam : public FolderTest,
   }
 };
 
-INSTANTIATE_TEST_SUITE_P(
-    Calls, FaultSeam,
-    ::testing::Combine(::testing::Range<std::size_t>(0, Faults().size()), ::testing::Bool()),
-    [](const ::testing::TestParamInfo<std::tuple<std::size_t, bool>>& info) {
-      return std::string(Faults()[std::get<0>(info.param)].name) +
-             (std::get<1>(info.param) ? "AsTheProgram" : "NamedTemporary");
-    });
+INSTANTIATE_TEST_SUITE_P(Calls, FaultSeam,
+                         ::testing::Combine(::testing::Range<std::size_t>(0, Faults().size()),
+                                            ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<std::size_t, bool>>& info) {
+                           return std::string(Faults()[std::get<0>(info.param)].name) +
+                                  (std::get<1>(info.param) ? "AsTheProgram" : "NamedTemporary");
+                         });
 
 TEST_P(FaultSeam, OldOutputKeptNothingLeftReasonGiven) {
   const std::string old = "previous output\n";

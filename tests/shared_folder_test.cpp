@@ -458,7 +458,8 @@ TEST_F(SharedFolder, ABatchInterruptedAtAnyMomentLeavesNoTemporaryFile) {
   const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM};
   for (int round = 0; round < 4; ++round) {
     for (const int signal : signals) {
-      for (int k = 0; k < kFiles; ++k) WriteFile(dir_ / ("s" + std::to_string(k) + ".dat"), "old\n");
+      for (int k = 0; k < kFiles; ++k)
+        WriteFile(dir_ / ("s" + std::to_string(k) + ".dat"), "old\n");
       const pid_t run = fork();
       if (run == 0) {
         for (int number = 1; number < NSIG; ++number) ::signal(number, SIG_DFL);
@@ -524,9 +525,9 @@ TEST_F(SharedFolder, KilledAtAnyMomentLeavesNoFile) {
       if (!QUOLVEX_LINUX_CALLS) {
         // Without unnamed files (O_TMPFILE) a kill that no process outlives
         // may leave the named temporary file: the fallback gives that up.
-        const auto temporary = std::find_if(entries.begin(), entries.end(), [](const std::string& name) {
-          return name.rfind(".scene.dat.", 0) == 0;
-        });
+        const auto temporary =
+            std::find_if(entries.begin(), entries.end(),
+                         [](const std::string& name) { return name.rfind(".scene.dat.", 0) == 0; });
         if (temporary != entries.end()) {
           fs::remove(dir_ / *temporary);
           entries.erase(temporary);

@@ -29,7 +29,8 @@ bool SameBytes(PartReader& first, PartReader& second, std::uint64_t size) {
   char* const a = buffers.get();
   char* const b = a + kChunk;
   for (std::uint64_t offset = 0; offset < size;) {
-    const std::size_t part = size - offset < kChunk ? static_cast<std::size_t>(size - offset) : kChunk;
+    const std::size_t part =
+        size - offset < kChunk ? static_cast<std::size_t>(size - offset) : kChunk;
     if (!ReadFully(first, a, part, offset) || !ReadFully(second, b, part, offset)) return false;
     if (std::memcmp(a, b, part) != 0) return false;
     offset += part;

@@ -3,8 +3,6 @@
 #ifdef _WIN32
 #include "cli/platform/device_names.h"
 #endif
-#include "cli/platform/scenario_open.h"
-
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +13,8 @@
 #include <new>
 #include <system_error>
 #include <utility>
+
+#include "cli/platform/scenario_open.h"
 
 namespace quolvex {
 

@@ -48,8 +48,7 @@ std::string TemporaryName(const std::string& name, std::size_t longestName) {
   return temporary;
 }
 
-std::string MakeTemporary(const std::string& name, std::size_t longestName,
-                          TemporaryMaker& maker) {
+std::string MakeTemporary(const std::string& name, std::size_t longestName, TemporaryMaker& maker) {
   constexpr int kAttempts = 100;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     std::string temporary = TemporaryName(name, longestName);

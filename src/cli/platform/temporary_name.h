@@ -37,7 +37,6 @@ class TemporaryMaker {
 // Tries names after `name` until `maker` makes one, at most 100; returns
 // the name made. Throws FileError (kCreate): the maker's failure, EMFILE
 // when no slot is free, EEXIST when every name was taken.
-std::string MakeTemporary(const std::string& name, std::size_t longestName,
-                          TemporaryMaker& maker);
+std::string MakeTemporary(const std::string& name, std::size_t longestName, TemporaryMaker& maker);
 
 }  // namespace quolvex

@@ -1,3 +1,5 @@
+#include "cli/platform/posix/system_extensions.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -5,8 +7,6 @@
 
 #include <cerrno>
 #include <string>
-
-#include "cli/platform/posix/system_extensions.h"
 
 namespace quolvex {
 

@@ -1,6 +1,6 @@
-#include <sys/random.h>
-
 #include "cli/platform/system_random.h"
+
+#include <sys/random.h>
 
 namespace quolvex {
 

@@ -1,3 +1,5 @@
+#include "cli/platform/output_file.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +11,6 @@
 #include <string>
 #include <utility>
 
-#include "cli/platform/output_file.h"
 #include "cli/platform/pending_removals.h"
 #include "cli/platform/posix/file_calls.h"
 #include "cli/platform/posix/path_walk.h"
@@ -154,7 +155,8 @@ bool NotKeptHere(int error) {
 void CarryOver(OutputFile::Handle& handle, const struct stat& existing) {
   const int fd = handle.file.get();
   if (!handle.existed) {
-    if (!handle.unnamed && handle.calls->fchmod(fd, 0666 & ~handle.capabilities.creationMask) != 0 &&
+    if (!handle.unnamed &&
+        handle.calls->fchmod(fd, 0666 & ~handle.capabilities.creationMask) != 0 &&
         !NotKeptHere(errno)) {
       Fail(FileAction::kCreate, errno);
     }

@@ -10,9 +10,9 @@
 #include <malloc.h>
 #endif
 
+#include "cli/platform/pending_removals.h"
 #include "cli/platform/posix/signals_blocked.h"
 #include "cli/platform/posix/system_extensions.h"
-#include "cli/platform/pending_removals.h"
 #include "cli/platform/process_setup.h"
 
 namespace quolvex {

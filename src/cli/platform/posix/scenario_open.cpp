@@ -1,3 +1,5 @@
+#include "cli/platform/scenario_open.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,7 +8,6 @@
 #include <cstdio>
 
 #include "cli/platform/file_error.h"
-#include "cli/platform/scenario_open.h"
 
 namespace quolvex {
 

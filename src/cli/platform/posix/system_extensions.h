@@ -29,8 +29,7 @@ struct NodeStatus {
 int LookUpNode(int folder, const char* name, NodeStatus& found);
 // Reads the link that LookUpNode found as `name` in `folder`: the length,
 // or -1 with errno (EAGAIN: another node has taken the name since).
-long ReadLinkAt(const NodeStatus& link, int folder, const char* name, char* into,
-                std::size_t size);
+long ReadLinkAt(const NodeStatus& link, int folder, const char* name, char* into, std::size_t size);
 
 // Whether the file `fd` (a folder, or LookUpNode's node) is immutable or
 // append-only, so that a rename over it fails. False where that cannot be

@@ -1,7 +1,7 @@
+#include "cli/platform/system_random.h"
+
 #include <fcntl.h>
 #include <unistd.h>
-
-#include "cli/platform/system_random.h"
 
 namespace quolvex {
 

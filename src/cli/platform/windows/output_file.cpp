@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 // clang-format on
 
+#include "cli/platform/output_file.h"
+
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -13,7 +15,6 @@
 #include <utility>
 
 #include "cli/platform/device_names.h"
-#include "cli/platform/output_file.h"
 #include "cli/platform/pending_removals.h"
 #include "cli/platform/same_bytes.h"
 #include "cli/platform/temporary_name.h"
@@ -170,8 +171,7 @@ bool ReplaceKeepingAttributes(const std::wstring& temporary, const std::wstring&
 class FileWriter final : public PartWriter {
  public:
   explicit FileWriter(int fd) : fd_(fd) {}
-  std::int64_t WritePart(const char* bytes, std::size_t size, std::uint64_t,
-                         int& error) override {
+  std::int64_t WritePart(const char* bytes, std::size_t size, std::uint64_t, int& error) override {
     const int written = _write(fd_, bytes, static_cast<unsigned>(size));
     error = written < 0 ? errno : 0;
     return written;
@@ -222,21 +222,20 @@ class HandleReader final : public PartReader {
 // when it is a file on a disk, not a link (a reparse point is opened as
 // itself), a folder or a device.
 bool SameAsInPlace(int fd, const std::wstring& destination) {
-  const HANDLE existing =
-      CreateFileW(destination.c_str(), GENERIC_READ,
-                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                  FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  const HANDLE existing = CreateFileW(
+      destination.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (existing == INVALID_HANDLE_VALUE) return false;
   BY_HANDLE_FILE_INFORMATION information{};
   bool same = false;
   const __int64 size = _lseeki64(fd, 0, SEEK_END);
   if (GetFileType(existing) == FILE_TYPE_DISK &&
       GetFileInformationByHandle(existing, &information) &&
-      (information.dwFileAttributes &
-       (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+      (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ==
+          0 &&
       size >= 0 &&
-      ((static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) |
-       information.nFileSizeLow) == static_cast<std::uint64_t>(size)) {
+      ((static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow) ==
+          static_cast<std::uint64_t>(size)) {
     DescriptorReader fresh(fd);
     HandleReader old(existing);
     same = SameBytes(fresh, old, static_cast<std::uint64_t>(size));

@@ -1,5 +1,6 @@
-#include "cli/platform/pending_removals.h"
 #include "cli/platform/process_setup.h"
+
+#include "cli/platform/pending_removals.h"
 #include "cli/platform/windows/windows_api.h"
 
 namespace quolvex {

@@ -1,6 +1,6 @@
-#include <cstdio>
-
 #include "cli/platform/scenario_open.h"
+
+#include <cstdio>
 
 namespace quolvex {
 
