@@ -25,7 +25,8 @@ namespace quolvex {
 // OutputFile throws FileError (kCreate, kWrite or kRename) when the file
 // cannot be created, written or put in place: the conversion is abandoned.
 
-// The table of system calls that an output file makes (posix/file_calls.h).
+// The table of system calls that an output file makes (file_calls.h of
+// posix/ and windows/).
 struct FileCalls;
 
 // What process setup found that output files may use; passed to each, so
@@ -38,7 +39,7 @@ struct OutputCapabilities {
   // new output is 0666 without it.
   unsigned creationMask = 022;
   // The system calls to make: the system's own when null (the program's
-  // case); a test gives a table whose calls fail. Used on POSIX.
+  // case); a test gives a table whose calls fail.
   const FileCalls* fileCalls = nullptr;
 };
 

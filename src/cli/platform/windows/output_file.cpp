@@ -18,6 +18,7 @@
 #include "cli/platform/pending_removals.h"
 #include "cli/platform/same_bytes.h"
 #include "cli/platform/temporary_name.h"
+#include "cli/platform/windows/file_calls.h"
 #include "cli/platform/write_all.h"
 
 namespace quolvex {
@@ -29,6 +30,7 @@ struct OutputFile::Handle {
   std::wstring destination;
   bool existed = false;  // a file of that name is replaced
   PendingRemoval removal;
+  const FileCalls* calls = &SystemFileCalls();
 };
 
 namespace {
@@ -119,9 +121,9 @@ class WindowsTemporary final : public TemporaryMaker {
     return false;
   }
   Made Make(FileError& failure) override {
-    created_ = CreateFileW(handle_.temporary.c_str(), GENERIC_READ | GENERIC_WRITE,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    created_ = handle_.calls->createFile(handle_.temporary.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                         nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (created_ != INVALID_HANDLE_VALUE) {
       handle_.removal.Ready();
       return Made::kMade;
@@ -151,13 +153,14 @@ constexpr DWORD kCarriedAttributes =
 // Renames `temporary` over `destination`, which keeps its read-only, hidden
 // and system attributes. A read-only file cannot be replaced: the attribute
 // is taken off first, and put back when the rename fails.
-bool ReplaceKeepingAttributes(const std::wstring& temporary, const std::wstring& destination) {
+bool ReplaceKeepingAttributes(const FileCalls& calls, const std::wstring& temporary,
+                              const std::wstring& destination) {
   const DWORD old = GetFileAttributesW(destination.c_str());
   const DWORD carried = old == INVALID_FILE_ATTRIBUTES ? 0 : old & kCarriedAttributes;
   if ((carried & FILE_ATTRIBUTE_READONLY) != 0) {
     SetFileAttributesW(destination.c_str(), old & ~FILE_ATTRIBUTE_READONLY);
   }
-  if (!MoveFileExW(temporary.c_str(), destination.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+  if (!calls.moveFileEx(temporary.c_str(), destination.c_str(), MOVEFILE_REPLACE_EXISTING)) {
     const DWORD error = GetLastError();
     if ((carried & FILE_ATTRIBUTE_READONLY) != 0) SetFileAttributesW(destination.c_str(), old);
     SetLastError(error);
@@ -170,19 +173,20 @@ bool ReplaceKeepingAttributes(const std::wstring& temporary, const std::wstring&
 // Writes where the file is: _write places no write of its own.
 class FileWriter final : public PartWriter {
  public:
-  explicit FileWriter(int fd) : fd_(fd) {}
+  FileWriter(const FileCalls& calls, int fd) : calls_(calls), fd_(fd) {}
   std::int64_t WritePart(const char* bytes, std::size_t size, std::uint64_t, int& error) override {
-    const int written = _write(fd_, bytes, static_cast<unsigned>(size));
+    const int written = calls_.write(fd_, bytes, static_cast<unsigned>(size));
     error = written < 0 ? errno : 0;
     return written;
   }
 
  private:
+  const FileCalls& calls_;
   int fd_;
 };
 
-int WriteAll(int fd, const char* bytes, std::size_t size) {
-  FileWriter writer(fd);
+int WriteAll(const FileCalls& calls, int fd, const char* bytes, std::size_t size) {
+  FileWriter writer(calls, fd);
   return quolvex::WriteAll(writer, bytes, size, 0);
 }
 
@@ -247,7 +251,7 @@ bool SameAsInPlace(int fd, const std::wstring& destination) {
 }  // namespace
 
 std::unique_ptr<OutputFile> OutputFile::Open(const fs::path& destination,
-                                             const OutputCapabilities&) {
+                                             const OutputCapabilities& capabilities) {
   const fs::path file = FollowLinks(destination);
   if (IsDeviceName(AsciiName(file))) {
     throw OwnFileError(FileAction::kCreate, AsciiName(file) + " is the name of a device");
@@ -255,6 +259,7 @@ std::unique_ptr<OutputFile> OutputFile::Open(const fs::path& destination,
   std::error_code ec;
   const fs::file_status status = fs::status(file, ec);
   auto handle = std::make_unique<Handle>();
+  if (capabilities.fileCalls != nullptr) handle->calls = capabilities.fileCalls;
   handle->destination = file.native();
   handle->existed = fs::exists(status);
   if (fs::is_directory(status)) Fail(FileAction::kCreate, EISDIR);
@@ -282,7 +287,7 @@ std::unique_ptr<OutputFile> OutputFile::Open(const fs::path& destination,
 }
 
 void OutputFile::Write(std::string_view bytes) {
-  if (const int error = WriteAll(handle_->fd, bytes.data(), bytes.size())) {
+  if (const int error = WriteAll(*handle_->calls, handle_->fd, bytes.data(), bytes.size())) {
     Fail(FileAction::kWrite, error);
   }
 }
@@ -292,7 +297,7 @@ void OutputFile::Overwrite(std::uint64_t offset, std::string_view bytes) {
   if (end < 0 || _lseeki64(handle_->fd, static_cast<__int64>(offset), SEEK_SET) < 0) {
     Fail(FileAction::kWrite, errno);
   }
-  const int error = WriteAll(handle_->fd, bytes.data(), bytes.size());
+  const int error = WriteAll(*handle_->calls, handle_->fd, bytes.data(), bytes.size());
   if (error != 0 || _lseeki64(handle_->fd, end, SEEK_SET) < 0) {
     Fail(FileAction::kWrite, error != 0 ? error : errno);
   }
@@ -326,7 +331,7 @@ OutputFile::Placed OutputFile::Finish(bool keepUnchanged) {
     Abandon();
     return Placed::kUnchanged;
   }
-  const int closed = _close(handle_->fd);
+  const int closed = handle_->calls->close(handle_->fd);
   handle_->fd = -1;
   if (closed != 0) {
     const int error = errno;
@@ -334,7 +339,7 @@ OutputFile::Placed OutputFile::Finish(bool keepUnchanged) {
     Fail(FileAction::kWrite, error);
   }
   if (!replacing_) return Placed::kReplaced;
-  if (!ReplaceKeepingAttributes(handle_->temporary, handle_->destination)) {
+  if (!ReplaceKeepingAttributes(*handle_->calls, handle_->temporary, handle_->destination)) {
     const DWORD error = GetLastError();
     Abandon();
     FailWithSystem(FileAction::kRename, error);
@@ -346,10 +351,10 @@ OutputFile::Placed OutputFile::Finish(bool keepUnchanged) {
 }
 
 void OutputFile::Abandon() {
-  if (handle_->fd >= 0) _close(handle_->fd);
+  if (handle_->fd >= 0) handle_->calls->close(handle_->fd);
   handle_->fd = -1;
   if (handle_->temporary.empty()) return;
-  DeleteFileW(handle_->temporary.c_str());
+  handle_->calls->deleteFile(handle_->temporary.c_str());
   handle_->removal.Clear();
   handle_->temporary.clear();
 }
