@@ -35,13 +35,29 @@ int Fail(int fd) {
   return -1;
 }
 
-// The open as root: looked at before it is opened, and once opened without
-// waiting (O_NONBLOCK), so that a FIFO put in its place meanwhile is seen
-// too. One's own FIFO is then opened again to wait for its writer, as any
-// FIFO is read, and must be the same.
+// Opens one's own FIFO as any FIFO is read, waiting for its writer: -1
+// with EAGAIN when the node opened is not the one `found` describes.
+int OpenFifo(const char* path, const struct stat& found) {
+  const int fd = open(path, O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat opened {};
+  if (fstat(fd, &opened) != 0) return Fail(fd);
+  if (opened.st_dev == found.st_dev && opened.st_ino == found.st_ino) return fd;
+  close(fd);
+  if (Refused(opened)) Refuse(opened);
+  errno = EAGAIN;  // replaced while it was opened
+  return -1;
+}
+
+// The open as root: the input is looked at first. Root's own FIFO is then
+// opened as any FIFO is (a reader that came and went would lose its
+// writer's bytes); anything else is opened without waiting (O_NONBLOCK) and
+// looked at again, so that a FIFO put in its place meanwhile is seen too.
 int OpenAsRoot(const char* path) {
   struct stat status {};
-  if (stat(path, &status) == 0 && Refused(status)) Refuse(status);
+  const bool found = stat(path, &status) == 0;
+  if (found && Refused(status)) Refuse(status);
+  if (found && S_ISFIFO(status.st_mode)) return OpenFifo(path, status);
   const int fd = open(path, O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return -1;
   if (fstat(fd, &status) != 0) return Fail(fd);
@@ -49,23 +65,13 @@ int OpenAsRoot(const char* path) {
     close(fd);
     Refuse(status);
   }
-  if (!S_ISFIFO(status.st_mode)) {
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return Fail(fd);
-    return fd;
+  if (S_ISFIFO(status.st_mode)) {  // root's own, put there since it was looked at
+    close(fd);
+    return OpenFifo(path, status);
   }
-  const int waited = open(path, O_RDONLY | O_NOCTTY | O_CLOEXEC);
-  close(fd);
-  if (waited < 0) return -1;
-  struct stat again {};
-  if (fstat(waited, &again) != 0) return Fail(waited);
-  if (again.st_dev != status.st_dev || again.st_ino != status.st_ino) {
-    close(waited);
-    if (Refused(again)) Refuse(again);
-    errno = EAGAIN;  // replaced while it was opened
-    return -1;
-  }
-  return waited;
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return Fail(fd);
+  return fd;
 }
 
 }  // namespace
