@@ -87,7 +87,7 @@ bool PendingRemoval::Register(int folder, const NativeChar* name) {
   return false;
 }
 
-void PendingRemoval::Ready() {
+void PendingRemoval::Ready() {  // NOLINT(readability-make-member-function-const): the slot's state
   if (slot_ >= 0) gSlots[slot_].state.store(kReady);
 }
 
