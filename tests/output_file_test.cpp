@@ -2,7 +2,10 @@
 // written and patched, and nothing is in place before Finish.
 #include "cli/platform/output_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -84,6 +87,70 @@ TEST_P(OutputFileTest, FailuresAreThrownWithTheReason) {
     EXPECT_EQ(error.reason, "Is a directory");
   }
   EXPECT_THROW(Open(dir_ / "missing" / "scene.dat"), FileError);
+}
+
+struct stat StatusOf(const fs::path& path) {
+  struct stat status {};
+  EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
+  return status;
+}
+
+// With keepUnchanged, an output that holds the bytes already in place
+// leaves the file as it is; any difference replaces it.
+TEST_P(OutputFileTest, AnUnchangedOutputLeavesTheFileAsItIs) {
+  const std::string old = std::string(200000, 'x') + "end\n";
+  struct Case {
+    const char* what;
+    std::string fresh;
+    OutputFile::Placed placed;
+  };
+  std::string oneByte = old;
+  oneByte[150000] = 'y';
+  const Case cases[] = {
+      {"the same bytes", old, OutputFile::Placed::kUnchanged},
+      {"a byte changed", oneByte, OutputFile::Placed::kReplaced},
+      {"a byte more", old + "!", OutputFile::Placed::kReplaced},
+      {"a byte less", old.substr(0, old.size() - 1), OutputFile::Placed::kReplaced},
+      {"nothing", "", OutputFile::Placed::kReplaced},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(dir_ / "target.dat", old);
+    fs::remove(dir_ / "scene.dat");
+    fs::create_symlink("target.dat", dir_ / "scene.dat");  // the file a link leads to
+    fs::create_hard_link(dir_ / "target.dat", dir_ / "second.dat");
+    const timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (dir_ / "target.dat").c_str(), past, 0), 0);
+    ASSERT_EQ(chmod((dir_ / "target.dat").c_str(), 0640), 0);
+    const struct stat before = StatusOf(dir_ / "target.dat");
+    const std::unique_ptr<OutputFile> file = Open(dir_ / "scene.dat");
+    file->Write(c.fresh);
+    EXPECT_EQ(file->Finish(true), c.placed);
+    const struct stat after = StatusOf(dir_ / "target.dat");
+    EXPECT_EQ(ReadFile(dir_ / "target.dat"), c.fresh);
+    EXPECT_TRUE(fs::is_symlink(dir_ / "scene.dat"));
+    if (c.placed == OutputFile::Placed::kUnchanged) {
+      EXPECT_EQ(after.st_ino, before.st_ino);
+      EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+      EXPECT_EQ(after.st_ctim.tv_sec, before.st_ctim.tv_sec);
+      EXPECT_EQ(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec);
+      EXPECT_EQ(after.st_nlink, 2u);
+    } else {
+      EXPECT_NE(after.st_ino, before.st_ino);
+      EXPECT_EQ(after.st_nlink, 1u);
+      EXPECT_EQ(ReadFile(dir_ / "second.dat"), old);
+    }
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    fs::remove(dir_ / "second.dat");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
+  }
+  // Without keepUnchanged the same bytes replace the file all the same.
+  WriteFile(dir_ / "scene.dat", old);
+  const struct stat before = StatusOf(dir_ / "scene.dat");
+  const std::unique_ptr<OutputFile> file = Open(dir_ / "scene.dat");
+  file->Write(old);
+  EXPECT_EQ(file->Finish(), OutputFile::Placed::kReplaced);
+  EXPECT_NE(StatusOf(dir_ / "scene.dat").st_ino, before.st_ino);
 }
 
 // One OutputFile per conversion, on threads of one process: every output

@@ -108,7 +108,8 @@ TEST_F(Streaming, TheFileGetsTheBytesOfTheConversionInMemory) {
     const ConversionResult inMemory = RunConversion(s->bytes(), "scene.txt");
     ASSERT_EQ(inMemory.status, s == &streamed ? kSuccess : kRejected) << inMemory.stderrText;
     for (const std::size_t chunk : {std::size_t{1}, std::size_t{100}, std::size_t{2000}}) {
-      const std::unique_ptr<OutputFile> file = OutputFile::Open(dir_ / "scene.dat", SystemCapabilities());
+      const std::unique_ptr<OutputFile> file =
+          OutputFile::Open(dir_ / "scene.dat", SystemCapabilities());
       CountingFileSink sink(*file);
       const ConversionResult end = RunConversion(s->bytes(), "scene.txt", sink, chunk);
       file->Finish();

@@ -10,6 +10,7 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -173,8 +175,40 @@ TEST_F(SharedFolder, OwnAndRootsLinksAreFollowed) {
   EXPECT_EQ(Entries(dir_ / "real"), (Names{"link.dat", "mine.dat", "theirs.dat"}));
 }
 
+// Root's link with a second hard link in the shared folder, made there by
+// anyone where the system allows it: not followed, whatever owns it.
+TEST_F(SharedFolder, ALinkWithAnotherHardLinkIsRefusedInASharedFolder) {
+  const fs::path rootOnly = RootOnlyFolder();
+  WriteFile(rootOnly / "target", "root's file\n");
+  WriteFile(dir_ / "scene.TXT", Dialogue());
+  fs::create_symlink(rootOnly / "target", rootOnly / "link");
+  ASSERT_EQ(std::system(("ln -P '" + (rootOnly / "link").string() + "' '" +
+                         (dir_ / "scene.dat").string() + "'")
+                            .c_str()),
+            0);
+  const ProcessRun run = Quolvex("scene.TXT");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "err savefile: scene.dat\n");
+  EXPECT_EQ(run.err,
+            "quolvex: scene.dat: cannot create: Permission denied (a symbolic link with another "
+            "hard link, in a folder others may write)\n");
+  EXPECT_EQ(ReadFile(rootOnly / "target"), "root's file\n");
+  EXPECT_TRUE(fs::is_symlink(dir_ / "scene.dat"));
+  // With its one link, in a folder that only root may write, it is followed.
+  fs::remove(dir_ / "scene.dat");
+  fs::create_directories(dir_ / "private");
+  fs::permissions(dir_ / "private", static_cast<fs::perms>(0755));
+  WriteFile(dir_ / "private" / "scene.TXT", Dialogue());
+  ASSERT_EQ(std::system(("ln -P '" + (rootOnly / "link").string() + "' '" +
+                         (dir_ / "private" / "scene.dat").string() + "'")
+                            .c_str()),
+            0);
+  EXPECT_EQ(Quolvex("private/scene.TXT").status, 0);
+  EXPECT_EQ(ReadFile(rootOnly / "target"), kConverted);
+}
+
 // Another user's FIFO is refused at once as the output, without waiting
-// for a reader; named as the input, it is read as a pipe is.
+// for a reader. As the input, root reads only its own.
 TEST_F(SharedFolder, AnotherUsersFifoIsRefusedAtOnce) {
   WriteFile(dir_ / "x.txt", Dialogue());
   ASSERT_EQ(AsNobody("mkfifo x.dat"), 0);
@@ -183,11 +217,33 @@ TEST_F(SharedFolder, AnotherUsersFifoIsRefusedAtOnce) {
   EXPECT_EQ(run.out, "err savefile: x.dat\n");
   EXPECT_EQ(run.err, Refused("x.dat", "a FIFO"));
   EXPECT_EQ(fs::status(dir_ / "x.dat").type(), fs::file_type::fifo);
-  ASSERT_EQ(AsNobody("mkfifo y.txt"), 0);
+  // As the input, root's own FIFO is read as a pipe is, waiting for its
+  // writer; another user's, or another user's device, which could hold a
+  // whole batch, is refused.
+  ASSERT_EQ(mkfifo((dir_ / "y.txt").c_str(), 0600), 0);
   const ProcessRun input = Quolvex("y.txt", "{ sleep 0.2; cat x.txt >y.txt; } & timeout 10");
   EXPECT_EQ(input.status, 0) << input.err;
   EXPECT_EQ(input.out, "quolvex ... y.txt\n");
   EXPECT_EQ(ReadFile(dir_ / "y.dat"), RunConversion(Dialogue()).script);
+  ASSERT_EQ(AsNobody("mkfifo z.txt"), 0);
+  WriteFile(dir_ / "v.txt", Dialogue());
+  const bool device = mknod((dir_ / "w.txt").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0 &&
+                      chown((dir_ / "w.txt").c_str(), nobody_, nogroup_) == 0;
+  const ProcessRun theirs =
+      Quolvex(device ? "-j 2 z.txt v.txt w.txt" : "-j 2 z.txt v.txt", "timeout 10");
+  EXPECT_EQ(theirs.status, 1);
+  EXPECT_EQ(theirs.out, device ? "err openname\nquolvex ... v.txt\nerr openname\n"
+                               : "err openname\nquolvex ... v.txt\n");
+  const std::string refusedFifo =
+      "quolvex: z.txt: cannot read: Permission denied (a FIFO owned by another user)\n";
+  EXPECT_EQ(theirs.err.rfind(refusedFifo, 0), 0u) << theirs.err;
+  if (device) {
+    EXPECT_NE(theirs.err.find("\nquolvex: w.txt: cannot read: Permission denied (a device owned "
+                              "by another user)\n"),
+              std::string::npos)
+        << theirs.err;
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "z.dat"));
 }
 
 TEST_F(SharedFolder, ALinkLoopIsRefusedAndLeftAsItIs) {
@@ -258,8 +314,15 @@ TEST_F(SharedFolder, WhatCanBeKnownEarlyIsRefusedBeforeTheBanner) {
     const ProcessRun fixed = Quolvex("fixed.txt");
     flags = 0;
     ioctl(fd, FS_IOC_SETFLAGS, &flags);
-    EXPECT_EQ(fixed.out, "err savefile: fixed.dat\n");
-    EXPECT_EQ(fixed.err, "quolvex: fixed.dat: cannot create: Operation not permitted\n");
+    if (QUOLVEX_LINUX_CALLS) {
+      EXPECT_EQ(fixed.out, "err savefile: fixed.dat\n");
+      EXPECT_EQ(fixed.err, "quolvex: fixed.dat: cannot create: Operation not permitted\n");
+    } else {
+      // Without statx the flag is not seen beforehand: the rename fails,
+      // after the banner.
+      EXPECT_EQ(fixed.out, "quolvex ... fixed.txt\nerr savefile: fixed.dat\n");
+      EXPECT_EQ(fixed.err, "quolvex: fixed.dat: cannot rename: Operation not permitted\n");
+    }
   }
   if (fd >= 0) close(fd);
   EXPECT_EQ(ReadFile(dir_ / "fixed.dat"), "fixed\n");
@@ -377,6 +440,66 @@ TEST_F(SharedFolder, EveryEndingSignalRemovesTheTemporaryFile) {
   EXPECT_EQ(ReadFile(dir_ / "scene.dat"), "previous output\n");
 }
 
+// A -j 8 batch over old outputs, with named temporary files (/proc/PID/fd
+// hidden), interrupted at a random moment once the first temporary file
+// is there: whichever thread takes the signal, no temporary file is left,
+// and every output is the old one or the whole new one.
+TEST_F(SharedFolder, ABatchInterruptedAtAnyMomentLeavesNoTemporaryFile) {
+  if (!CanHideProc()) GTEST_SKIP() << "cannot hide /proc/PID/fd (unshare -m)";
+  constexpr int kFiles = 200;
+  const std::string scenario = LongDialogue(300);
+  const std::string converted = ConvertScenario(scenario).script;
+  std::string inputs;
+  for (int k = 0; k < kFiles; ++k) {
+    WriteFile(dir_ / ("s" + std::to_string(k) + ".txt"), scenario);
+    inputs += " s" + std::to_string(k) + ".txt";
+  }
+  std::mt19937 random(std::random_device{}());
+  const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM};
+  for (int round = 0; round < 4; ++round) {
+    for (const int signal : signals) {
+      for (int k = 0; k < kFiles; ++k)
+        WriteFile(dir_ / ("s" + std::to_string(k) + ".dat"), "old\n");
+      const pid_t run = fork();
+      if (run == 0) {
+        for (int number = 1; number < NSIG; ++number) ::signal(number, SIG_DFL);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        if (chdir(dir_.c_str()) != 0) _exit(126);
+        const std::string script =
+            "mount -t tmpfs none /proc/$$/fd && exec '" QUOLVEX_BINARY "' -j 8" + inputs;
+        execlp("unshare", "unshare", "-m", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+      }
+      const auto hidden = [&] {
+        for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) {
+          if (entry.path().filename().string()[0] == '.') return true;
+        }
+        return false;
+      };
+      for (int k = 0; k < 20000 && !hidden(); ++k) {
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
+      kill(run, signal);
+      int status = 0;
+      waitpid(run, &status, 0);
+      const std::string what = std::string(strsignal(signal)) + ", round " + std::to_string(round);
+      EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << what;
+      for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_NE(name[0], '.') << what << ": " << name << " left";
+        if (name[0] == '.') fs::remove(entry.path());
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".dat") == 0) {
+          const std::string output = ReadFile(entry.path());
+          EXPECT_TRUE(output == "old\n" || output == converted)
+              << what << ": " << name << " has " << output.size() << " bytes";
+        }
+      }
+    }
+  }
+}
+
 // With the output made without a name, a run killed outright at any
 // moment leaves the old output or the new one, and nothing else.
 TEST_F(SharedFolder, KilledAtAnyMomentLeavesNoFile) {
@@ -398,7 +521,18 @@ TEST_F(SharedFolder, KilledAtAnyMomentLeavesNoFile) {
       std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
       kill(run, SIGKILL);
       waitpid(run, nullptr, 0);
-      const Names entries = Entries();
+      Names entries = Entries();
+      if (!QUOLVEX_LINUX_CALLS) {
+        // Without unnamed files (O_TMPFILE) a kill that no process outlives
+        // may leave the named temporary file: the fallback gives that up.
+        const auto temporary =
+            std::find_if(entries.begin(), entries.end(),
+                         [](const std::string& name) { return name.rfind(".scene.dat.", 0) == 0; });
+        if (temporary != entries.end()) {
+          fs::remove(dir_ / *temporary);
+          entries.erase(temporary);
+        }
+      }
       if (entries == Names{"scene.txt"}) {
         EXPECT_FALSE(existing) << delayMs << " ms";
         continue;

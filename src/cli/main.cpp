@@ -4,6 +4,6 @@
 #include "cli/platform/process_setup.h"
 
 int main(int argc, char** argv) {
-  const quolvex::OutputCapabilities capabilities = quolvex::PrepareProcess();
-  return quolvex::RunCommand(argc, argv, capabilities);
+  const quolvex::ProcessSetup setup = quolvex::PrepareProcess();
+  return quolvex::RunCommand(argc, argv, setup);
 }

@@ -10,8 +10,8 @@
 
 namespace quolvex {
 
-int ListCommand(const std::string& input) {
-  const ListResult result = ListFile(input);
+int ListCommand(const std::string& input, bool outputClosed) {
+  const ListResult result = ListFile(input, outputClosed);
   const NameStyle names = NameStyleFor(StandardErrorIsTerminal());
   if (result.readerGone) return kRejected;
   if (result.error) {

@@ -8,6 +8,7 @@ namespace quolvex {
 
 // The exit status. A write to standard output that fails is reported and
 // ends the listing with status 1.
-int ListCommand(const std::string& input);
+// `outputClosed`: standard output was closed at the start (ProcessSetup).
+int ListCommand(const std::string& input, bool outputClosed);
 
 }  // namespace quolvex

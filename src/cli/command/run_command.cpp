@@ -15,7 +15,7 @@
 
 namespace quolvex {
 
-int RunCommand(int argc, char** argv, const OutputCapabilities& capabilities) {
+int RunCommand(int argc, char** argv, const ProcessSetup& setup) {
   const std::vector<std::string> args = CommandLineArguments(argc, argv);
   const Options options =
       ParseOptions(std::vector<std::string>(args.begin() + (args.empty() ? 0 : 1), args.end()),
@@ -29,9 +29,9 @@ int RunCommand(int argc, char** argv, const OutputCapabilities& capabilities) {
         Print(stdout, VersionText());
         return kSuccess;
       case Command::kConvert:
-        return ConvertCommand(options, capabilities);
+        return ConvertCommand(options, setup.capabilities);
       case Command::kList:
-        return ListCommand(options.files.front());
+        return ListCommand(options.files.front(), setup.standardOutputClosed);
       case Command::kUsageError:
         break;
     }

@@ -2,11 +2,11 @@
 // that is not a file's own is printed here.
 #pragma once
 
-#include "cli/platform/output_file.h"
+#include "cli/platform/process_setup.h"
 
 namespace quolvex {
 
 // The exit status.
-int RunCommand(int argc, char** argv, const OutputCapabilities& capabilities);
+int RunCommand(int argc, char** argv, const ProcessSetup& setup);
 
 }  // namespace quolvex

@@ -37,7 +37,7 @@ ListResult Failed(FileError error, const std::string& path) {
 
 }  // namespace
 
-ListResult ListFile(const std::string& input) {
+ListResult ListFile(const std::string& input, bool outputClosed) {
   const std::filesystem::path path = PathFromArgument(input);
   std::optional<ScenarioFile> first;
   std::optional<ScenarioFile> second;
@@ -57,6 +57,7 @@ ListResult ListFile(const std::string& input) {
   } catch (const FileError& error) {
     return Failed(error, input);
   }
+  if (outputClosed) return Failed(SystemFileError(FileAction::kWrite, EBADF), "standard output");
   return ListPasses(*firstSource, *secondSource, input, WriteRows, nullptr);
 }
 

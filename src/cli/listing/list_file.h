@@ -26,7 +26,10 @@ struct ListResult {
 
 // Lists the file `input` names, its rows on standard output. When the
 // reader of a pipe has gone the process ends at once, quietly, by SIGPIPE.
-ListResult ListFile(const std::string& input);
+// With `outputClosed` (standard output was closed when the program
+// started), the input is opened and the listing fails as its first write
+// would have: EBADF.
+ListResult ListFile(const std::string& input, bool outputClosed = false);
 
 // Where the rows go: a piece of rows at a time. It throws FileError
 // (kWrite) when they cannot be written.

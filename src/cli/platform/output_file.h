@@ -1,5 +1,5 @@
 // The output script's file while it is written, and putting it in place.
-// Its platform calls are in output_file_posix.cpp and output_file_windows.cpp:
+// Its platform calls are in posix/output_file.cpp and windows/output_file.cpp:
 // a temporary file that cannot clash with any other, and the rename that
 // replaces the destination in one step. Each conversion has its own
 // OutputFile; several may run at once on threads of one process.
@@ -25,6 +25,10 @@ namespace quolvex {
 // OutputFile throws FileError (kCreate, kWrite or kRename) when the file
 // cannot be created, written or put in place: the conversion is abandoned.
 
+// The table of system calls that an output file makes (file_calls.h of
+// posix/ and windows/).
+struct FileCalls;
+
 // What process setup found that output files may use; passed to each, so
 // that a test can run the path the program runs, or force another.
 struct OutputCapabilities {
@@ -34,6 +38,9 @@ struct OutputCapabilities {
   // The file-creation mask (umask) the process started with: the mode of a
   // new output is 0666 without it.
   unsigned creationMask = 022;
+  // The system calls to make: the system's own when null (the program's
+  // case); a test gives a table whose calls fail.
+  const FileCalls* fileCalls = nullptr;
 };
 
 class OutputFile final : public ScriptSink {
@@ -65,6 +72,10 @@ class OutputFile final : public ScriptSink {
   void Abandon();
   // Whether a file was there to be replaced when it was opened.
   bool ReplacesAFile() const;
+  // Whether the replaced file's mode, owner or group could not be given to
+  // the output (a file system that refuses mode changes, another user's
+  // file): the output is written all the same, and the caller may say so.
+  bool ModeNotKept() const;
 
   struct Handle;  // the platform's side
 

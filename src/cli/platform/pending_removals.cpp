@@ -7,6 +7,7 @@
 #include "cli/platform/windows/windows_api.h"
 #else
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 #endif
 
@@ -17,9 +18,9 @@ namespace {
 // As many as the conversions that may run at once.
 constexpr std::size_t kSlots = 1024;
 
-// A slot's life: free, taken by its conversion while it fills it in,
-// ready (the handler may remove the file), and removing (the handler has
-// claimed it: the process is ending).
+// A slot's life: free, taken by its conversion while it fills it in and
+// makes the file, ready (the handler may remove the file), and removing
+// (the handler has claimed it: the process is ending).
 enum State : int { kFree, kFilling, kReady, kRemoving };
 
 struct Slot {
@@ -39,6 +40,20 @@ void Remove(const Slot& slot) {
 #endif
 }
 
+// How long the handler waits for the slots being filled, in all.
+constexpr int kMostWaitMs = 3000;
+
+void SleepAMillisecond() {
+#ifdef _WIN32
+  Sleep(1);
+#else
+  const timespec millisecond{0, 1000000};
+  nanosleep(&millisecond, nullptr);
+#endif
+}
+
+std::atomic<bool> gRemoving{false};
+
 // A handler has claimed the slot and ends the process: it is waited for.
 [[noreturn]] void AwaitTheEnd() {
   for (;;) {
@@ -54,29 +69,55 @@ void Remove(const Slot& slot) {
 
 bool PendingRemoval::Register(int folder, const NativeChar* name) {
   Clear();
+  InstallCleanupOnce();
   for (std::size_t k = 0; k < kSlots; ++k) {
     int expected = kFree;
     if (!gSlots[k].state.compare_exchange_strong(expected, kFilling)) continue;
     gSlots[k].folder = folder;
     gSlots[k].name = name;
-    gSlots[k].state.store(kReady);
-    slot_ = static_cast<int>(k);
+    slot_ = static_cast<int>(k);  // filling until Ready
+    // A handler that has begun may have passed this slot already: no file
+    // is made, the process is ending. (Both sides store, then load.)
+    if (gRemoving.load()) {
+      gSlots[k].state.store(kFree);
+      AwaitTheEnd();
+    }
     return true;
   }
   return false;
 }
 
+void PendingRemoval::Ready() {  // NOLINT(readability-make-member-function-const): the slot's state
+  if (slot_ >= 0) gSlots[slot_].state.store(kReady);
+}
+
 void PendingRemoval::Clear() {
   if (slot_ < 0) return;
-  int expected = kReady;
-  if (!gSlots[slot_].state.compare_exchange_strong(expected, kFree)) AwaitTheEnd();
+  int expected = gSlots[slot_].state.load();
+  if (expected == kRemoving || !gSlots[slot_].state.compare_exchange_strong(expected, kFree)) {
+    AwaitTheEnd();
+  }
   slot_ = -1;
 }
 
 void RemovePendingFiles() {
+  if (gRemoving.exchange(true)) AwaitTheEnd();  // another thread ends the process
+  int waited = 0;
   for (Slot& slot : gSlots) {
-    int expected = kReady;
-    if (slot.state.compare_exchange_strong(expected, kRemoving)) Remove(slot);
+    int expected = slot.state.load();
+    for (;;) {
+      if (expected == kFilling && waited < kMostWaitMs) {
+        SleepAMillisecond();  // its thread makes the file, or gives up
+        ++waited;
+        expected = slot.state.load();
+        continue;
+      }
+      if (expected != kReady) break;
+      if (slot.state.compare_exchange_strong(expected, kRemoving)) {
+        Remove(slot);
+        break;
+      }
+    }
   }
 }
 

@@ -2,11 +2,7 @@
 
 #ifdef _WIN32
 #include "cli/platform/device_names.h"
-#else
-#include <fcntl.h>
-#include <unistd.h>
 #endif
-
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +14,8 @@
 #include <system_error>
 #include <utility>
 
+#include "cli/platform/scenario_open.h"
+
 namespace quolvex {
 
 namespace {
@@ -28,22 +26,7 @@ constexpr std::size_t kLargestImage = std::numeric_limits<std::int32_t>::max();
 constexpr const char* kTooLarge = "larger than 2 GiB";
 
 // Read with the C library, whose errno says why an open or read failed.
-// A named pipe is read as a pipe is: its open waits for a writer.
-std::FILE* OpenForReading(const std::filesystem::path& path) {
-#ifdef _WIN32
-  return _wfopen(path.c_str(), L"rb");
-#else
-  const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  std::FILE* file = fdopen(fd, "rb");
-  if (file == nullptr) {
-    const int error = errno;
-    close(fd);
-    errno = error;
-  }
-  return file;
-#endif
-}
+std::FILE* OpenForReading(const std::filesystem::path& path) { return OpenScenarioStream(path); }
 
 [[noreturn]] void Refuse(std::string reason) {
   throw OwnFileError(FileAction::kRead, std::move(reason));

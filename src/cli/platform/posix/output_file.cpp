@@ -1,7 +1,7 @@
+#include "cli/platform/output_file.h"
+
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,10 +11,14 @@
 #include <string>
 #include <utility>
 
-#include "cli/platform/posix/signals_blocked.h"
-#include "cli/platform/output_file.h"
-#include "cli/platform/posix/path_walk.h"
 #include "cli/platform/pending_removals.h"
+#include "cli/platform/posix/file_calls.h"
+#include "cli/platform/posix/path_walk.h"
+#include "cli/platform/posix/signals_blocked.h"
+#include "cli/platform/posix/system_extensions.h"
+#include "cli/platform/same_bytes.h"
+#include "cli/platform/temporary_name.h"
+#include "cli/platform/write_all.h"
 
 namespace quolvex {
 
@@ -28,42 +32,26 @@ struct OutputFile::Handle {
   std::string temporary;          // the temporary name in the folder; empty when there is none
   PendingRemoval removal;
   OutputCapabilities capabilities;
+  const FileCalls* calls = &SystemFileCalls();
+  bool modeNotKept = false;  // the replaced file's mode, owner or group
 };
 
 namespace {
 
 [[noreturn]] void Fail(FileAction action, int error) { throw SystemFileError(action, error); }
 
-// The longest name that the folder's file system allows. (Asked of the
-// file system directly: fpathconf would link in the C library's number
-// parsing, which makes every run start slower.)
-std::size_t LongestName(int folder) {
-  struct statfs system {};
-  return fstatfs(folder, &system) == 0 && system.f_namelen > 0
-             ? static_cast<std::size_t>(system.f_namelen)
-             : 255;
-}
-
 // Checks, before anything is written, what would make the rename over
 // `place` fail at the end: a name too long for the folder, an immutable or
 // append-only file or folder, another user's file in a sticky folder.
 void CheckReplaceable(const Place& place, std::size_t longestName) {
   if (place.name.size() > longestName) Fail(FileAction::kCreate, ENAMETOOLONG);
-  constexpr unsigned kFixed = STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND;
-  struct statx folder {};
-  if (statx(place.folder.get(), "", AT_EMPTY_PATH, STATX_MODE | STATX_UID, &folder) == 0 &&
-      (folder.stx_attributes & kFixed) != 0) {
-    Fail(FileAction::kCreate, EPERM);
-  }
+  if (IsImmutableOrAppendOnly(place.folder.get())) Fail(FileAction::kCreate, EPERM);
   if (!place.node.valid()) return;
-  struct statx file {};
-  if (statx(place.node.get(), "", AT_EMPTY_PATH, STATX_BASIC_STATS, &file) == 0 &&
-      (file.stx_attributes & kFixed) != 0) {
-    Fail(FileAction::kCreate, EPERM);
-  }
+  if (IsImmutableOrAppendOnly(place.node.get())) Fail(FileAction::kCreate, EPERM);
+  struct stat folder {};
   const uid_t user = geteuid();
-  if (user != 0 && (folder.stx_mode & S_ISVTX) != 0 && place.status.st_uid != user &&
-      folder.stx_uid != user) {
+  if (user != 0 && fstat(place.folder.get(), &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 &&
+      place.status.st_uid != user && folder.st_uid != user) {
     Fail(FileAction::kCreate, EPERM);
   }
 }
@@ -92,48 +80,43 @@ Descriptor OpenDirectly(const Place& place) {
   return opened;
 }
 
-// A temporary name beside the destination: hidden, named after it, cut
-// (on a character boundary) so that the whole name fits the folder, and
-// ending in six random characters.
-std::string TemporaryName(const std::string& name, std::size_t longest) {
-  constexpr std::size_t kLongestKept = 100;
-  constexpr std::size_t kRandom = 6;
-  std::size_t kept = std::min<std::size_t>({name.size(), kLongestKept, longest - kRandom - 2});
-  while (kept > 0 && kept < name.size() &&
-         (static_cast<unsigned char>(name[kept]) & 0xc0) == 0x80) {
-    --kept;
-  }
-  unsigned char random[kRandom] = {};
-  if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
-    const auto stir = reinterpret_cast<std::uintptr_t>(&random) ^ static_cast<unsigned>(getpid());
-    for (std::size_t k = 0; k < kRandom; ++k) random[k] ^= static_cast<unsigned char>(stir >> k);
-  }
-  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::string temporary = "." + name.substr(0, kept) + ".";
-  for (const unsigned char byte : random) temporary += kLetters[byte % (sizeof kLetters - 1)];
-  return temporary;
-}
+// Makes the temporary file under a name in the destination's folder, with
+// `make`, which returns false with errno (EEXIST: the name is taken). The
+// caller has the cleanup signals blocked.
+template <typename MakeCall>
+class PosixTemporary final : public TemporaryMaker {
+ public:
+  PosixTemporary(OutputFile::Handle& handle, MakeCall make) : handle_(handle), make_(make) {}
 
-// Tries names until `make` makes one that did not exist (false with EEXIST);
-// it is registered for removal first, so that a signal at any moment
-// removes it. With the cleanup signals blocked by the caller.
-template <typename Make>
-void MakeTemporary(OutputFile::Handle& handle, Make make) {
-  constexpr int kAttempts = 100;
-  const std::size_t longest = handle.longestName;
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    handle.temporary = TemporaryName(handle.name, longest);
-    if (!handle.removal.Register(handle.folder.get(), handle.temporary.c_str())) {
-      handle.temporary.clear();
-      Fail(FileAction::kCreate, EMFILE);
-    }
-    if (make(handle.temporary.c_str())) return;
-    const int error = errno;
-    handle.removal.Clear();
-    handle.temporary.clear();
-    if (error != EEXIST) Fail(FileAction::kCreate, error);
+  bool Register(const std::string& name) override {
+    handle_.temporary = name;
+    if (handle_.removal.Register(handle_.folder.get(), handle_.temporary.c_str())) return true;
+    handle_.temporary.clear();
+    return false;
   }
-  Fail(FileAction::kCreate, EEXIST);
+  Made Make(FileError& failure) override {
+    if (make_(handle_.temporary.c_str())) {
+      handle_.removal.Ready();
+      return Made::kMade;
+    }
+    if (errno == EEXIST) return Made::kTaken;
+    failure = SystemFileError(FileAction::kCreate, errno);
+    return Made::kFailed;
+  }
+  void Unregister() override {
+    handle_.removal.Clear();
+    handle_.temporary.clear();
+  }
+
+ private:
+  OutputFile::Handle& handle_;
+  MakeCall make_;
+};
+
+template <typename MakeCall>
+void MakeTemporaryFile(OutputFile::Handle& handle, MakeCall make) {
+  PosixTemporary<MakeCall> maker(handle, make);
+  MakeTemporary(handle.name, handle.longestName, maker);
 }
 
 // The file that the script goes to: made without a name where the file
@@ -143,7 +126,7 @@ void MakeTemporary(OutputFile::Handle& handle, Make make) {
 void CreateReplacement(OutputFile::Handle& handle) {
   const int folder = handle.folder.get();
   if (handle.capabilities.unnamedFiles) {
-    handle.file = Descriptor(openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666));
+    handle.file = Descriptor(OpenUnnamed(*handle.calls, folder));
     if (handle.file.valid()) {
       handle.unnamed = true;
       return;
@@ -152,58 +135,115 @@ void CreateReplacement(OutputFile::Handle& handle) {
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) Fail(FileAction::kCreate, errno);
   }
   const SignalsBlocked blocked;
-  MakeTemporary(handle, [&](const char* name) {
-    handle.file = Descriptor(openat(folder, name, O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600));
+  MakeTemporaryFile(handle, [&handle, folder](const char* name) {
+    handle.file =
+        Descriptor(handle.calls->openat(folder, name, O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600));
     return handle.file.valid();
   });
 }
 
+// Whether a mode or owner change failed because the file system does not
+// keep them (FAT and FUSE mounts: ENOSYS, EPERM, EOPNOTSUPP): the file
+// then has the file system's own, and the output is not refused for it.
+bool NotKeptHere(int error) {
+  return error == ENOSYS || error == EPERM || error == EOPNOTSUPP || error == ENOTSUP;
+}
+
 // The replaced file's owner, group and permission bits, without the
 // set-user-ID and set-group-ID bits; a new file's mode is the umask's.
+// What cannot be given is noted (modeNotKept), not failed.
 void CarryOver(OutputFile::Handle& handle, const struct stat& existing) {
   const int fd = handle.file.get();
   if (!handle.existed) {
-    if (!handle.unnamed && fchmod(fd, 0666 & ~handle.capabilities.creationMask) != 0) Fail(FileAction::kCreate, errno);
+    if (!handle.unnamed &&
+        handle.calls->fchmod(fd, 0666 & ~handle.capabilities.creationMask) != 0 &&
+        !NotKeptHere(errno)) {
+      Fail(FileAction::kCreate, errno);
+    }
     return;
   }
   // Root sets both; another user may only set a group of its own, and
   // otherwise keeps the group the file was made with.
-  if (fchown(fd, existing.st_uid, existing.st_gid) != 0) {
-    static_cast<void>(fchown(fd, static_cast<uid_t>(-1), existing.st_gid));
-  }
-  if (fchmod(fd, existing.st_mode & 0777) != 0) Fail(FileAction::kCreate, errno);
-}
-
-// Gives the unnamed file `fd` the name `name` in `folder`; false, with
-// errno, when it cannot (EEXIST: the name is taken). Linking the
-// descriptor itself needs a privilege that root usually has, and spares
-// the lookup in /proc that anyone else's link goes through.
-bool LinkUnnamed(int fd, int folder, const char* name) {
-  if (geteuid() == 0) {
-    if (linkat(fd, "", folder, name, AT_EMPTY_PATH) == 0) return true;
-    if (errno != ENOENT && errno != EPERM) return false;
-  }
-  const std::string proc = "/proc/self/fd/" + std::to_string(fd);
-  return linkat(AT_FDCWD, proc.c_str(), folder, name, AT_SYMLINK_FOLLOW) == 0;
-}
-
-int WriteAll(int fd, const char* bytes, std::size_t size, const off_t* at) {
-  constexpr std::size_t kMostAtOnce = std::size_t{1} << 30;
-  off_t offset = at != nullptr ? *at : 0;
-  while (size > 0) {
-    const std::size_t part = size < kMostAtOnce ? size : kMostAtOnce;
-    const ssize_t written =
-        at != nullptr ? pwrite(fd, bytes, part, offset) : write(fd, bytes, part);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
+  if (handle.calls->fchown(fd, existing.st_uid, existing.st_gid) != 0) {
+    static_cast<void>(handle.calls->fchown(fd, static_cast<uid_t>(-1), existing.st_gid));
+    struct stat made {};
+    if (fstat(fd, &made) != 0 || made.st_uid != existing.st_uid || made.st_gid != existing.st_gid) {
+      handle.modeNotKept = true;
     }
-    if (written == 0) return ENOSPC;
-    bytes += written;
-    offset += written;
-    size -= static_cast<std::size_t>(written);
   }
-  return 0;
+  if (handle.calls->fchmod(fd, existing.st_mode & 0777) != 0) {
+    if (!NotKeptHere(errno)) Fail(FileAction::kCreate, errno);
+    handle.modeNotKept = true;
+  }
+}
+
+// The output's writes, through the handle's calls: at the file's end, or
+// at an offset (pwrite).
+class FileWriter final : public PartWriter {
+ public:
+  FileWriter(const OutputFile::Handle& handle, bool positioned)
+      : handle_(handle), positioned_(positioned) {}
+  std::int64_t WritePart(const char* bytes, std::size_t size, std::uint64_t offset,
+                         int& error) override {
+    const int fd = handle_.file.get();
+    const ssize_t written = positioned_
+                                ? handle_.calls->pwrite(fd, bytes, size, static_cast<off_t>(offset))
+                                : handle_.calls->write(fd, bytes, size);
+    error = written < 0 ? errno : 0;
+    return written;
+  }
+
+ private:
+  const OutputFile::Handle& handle_;
+  bool positioned_;
+};
+
+// Reads of a descriptor at an offset, interrupted ones tried again.
+class DescriptorReader final : public PartReader {
+ public:
+  explicit DescriptorReader(int fd) : fd_(fd) {}
+  std::int64_t ReadPart(char* into, std::size_t size, std::uint64_t offset) override {
+    for (;;) {
+      const ssize_t got = pread(fd_, into, size, static_cast<off_t>(offset));
+      if (got >= 0 || errno != EINTR) return got;
+    }
+  }
+
+ private:
+  int fd_;
+};
+
+// Whether the regular file that the output would replace holds what the
+// output holds. It is found again in the held folder as writing found it,
+// and read only when it is still a regular file: a FIFO, a device or a link
+// is never opened (O_NOFOLLOW, O_NONBLOCK, the same device and inode as
+// the name's).
+bool SameAsInPlace(const OutputFile::Handle& handle) {
+  NodeStatus found;
+  if (LookUpNode(handle.folder.get(), handle.name.c_str(), found) != 0) return false;
+  const Descriptor node(found.fd);
+  if (!S_ISREG(found.status.st_mode)) return false;
+  struct stat output {};
+  if (fstat(handle.file.get(), &output) != 0 || output.st_size != found.status.st_size) {
+    return false;
+  }
+  const Descriptor existing(openat(handle.folder.get(), handle.name.c_str(),
+                                   O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat opened {};
+  if (!existing.valid() || fstat(existing.get(), &opened) != 0 ||
+      opened.st_dev != found.status.st_dev || opened.st_ino != found.status.st_ino) {
+    return false;
+  }
+  DescriptorReader fresh(handle.file.get());
+  DescriptorReader old(existing.get());
+  return SameBytes(fresh, old, static_cast<std::uint64_t>(output.st_size));
+}
+
+// Closes the output through the handle's calls: 0, or the close's errno.
+int CloseFile(OutputFile::Handle& handle) {
+  const int fd = handle.file.Release();
+  if (fd < 0) return 0;
+  return handle.calls->close(fd) == 0 ? 0 : errno;
 }
 
 }  // namespace
@@ -213,6 +253,7 @@ std::unique_ptr<OutputFile> OutputFile::Open(const std::filesystem::path& destin
   Place place = FindPlace(destination.native());
   auto handle = std::make_unique<Handle>();
   handle->capabilities = capabilities;
+  if (capabilities.fileCalls != nullptr) handle->calls = capabilities.fileCalls;
   if (place.node.valid()) {
     const mode_t type = place.status.st_mode & S_IFMT;
     if (type == S_IFDIR) Fail(FileAction::kCreate, EISDIR);
@@ -233,14 +274,15 @@ std::unique_ptr<OutputFile> OutputFile::Open(const std::filesystem::path& destin
 }
 
 void OutputFile::Write(std::string_view bytes) {
-  if (const int error = WriteAll(handle_->file.get(), bytes.data(), bytes.size(), nullptr)) {
+  FileWriter writer(*handle_, false);
+  if (const int error = WriteAll(writer, bytes.data(), bytes.size(), 0)) {
     Fail(FileAction::kWrite, error);
   }
 }
 
 void OutputFile::Overwrite(std::uint64_t offset, std::string_view bytes) {
-  const auto at = static_cast<off_t>(offset);
-  if (const int error = WriteAll(handle_->file.get(), bytes.data(), bytes.size(), &at)) {
+  FileWriter writer(*handle_, true);
+  if (const int error = WriteAll(writer, bytes.data(), bytes.size(), offset)) {
     Fail(FileAction::kWrite, error);
   }
 }
@@ -265,25 +307,28 @@ void OutputFile::ReadBack(std::uint64_t offset, char* into, std::size_t size) {
   }
 }
 
-OutputFile::Placed OutputFile::Finish(bool /*keepUnchanged: not yet*/) {
+OutputFile::Placed OutputFile::Finish(bool keepUnchanged) {
   Handle& handle = *handle_;
   if (!replacing_) {
-    if (handle.file.Reset() != 0) Fail(FileAction::kWrite, errno);
+    if (const int error = CloseFile(handle)) Fail(FileAction::kWrite, error);
     return Placed::kReplaced;
+  }
+  if (keepUnchanged && SameAsInPlace(handle)) {
+    Abandon();
+    return Placed::kUnchanged;
   }
   const int folder = handle.folder.get();
   const SignalsBlocked blocked;
   if (handle.unnamed) {
-    const auto link = [&](const char* name) {
-      return LinkUnnamed(handle.file.get(), folder, name);
+    const auto link = [&handle, folder](const char* name) {
+      return LinkUnnamed(*handle.calls, handle.file.get(), folder, name);
     };
     // A new name is linked straight in place; only when one is there
     // already (or has appeared since Open) is a temporary name renamed over it.
     if (!handle.existed && link(handle.name.c_str())) {
       handle.unnamed = false;
-      if (handle.file.Reset() != 0) {
-        const int error = errno;
-        unlinkat(folder, handle.name.c_str(), 0);
+      if (const int error = CloseFile(handle)) {
+        handle.calls->unlinkat(folder, handle.name.c_str(), 0);
         Fail(FileAction::kWrite, error);
       }
       return Placed::kReplaced;
@@ -294,19 +339,18 @@ OutputFile::Placed OutputFile::Finish(bool /*keepUnchanged: not yet*/) {
       Fail(FileAction::kRename, error);
     }
     try {
-      MakeTemporary(handle, link);
+      MakeTemporaryFile(handle, link);
     } catch (const FileError&) {
       Abandon();
       throw;
     }
     handle.unnamed = false;
   }
-  if (handle.file.Reset() != 0) {
-    const int error = errno;
+  if (const int error = CloseFile(handle)) {
     Abandon();
     Fail(FileAction::kWrite, error);
   }
-  if (renameat(folder, handle.temporary.c_str(), folder, handle.name.c_str()) != 0) {
+  if (handle.calls->renameat(folder, handle.temporary.c_str(), folder, handle.name.c_str()) != 0) {
     const int error = errno;
     Abandon();
     Fail(FileAction::kRename, error);
@@ -318,16 +362,18 @@ OutputFile::Placed OutputFile::Finish(bool /*keepUnchanged: not yet*/) {
 
 void OutputFile::Abandon() {
   Handle& handle = *handle_;
-  handle.file.Reset();
+  CloseFile(handle);
   handle.unnamed = false;  // an unnamed file is gone with its descriptor
   if (handle.temporary.empty()) return;
   const SignalsBlocked blocked;
-  unlinkat(handle.folder.get(), handle.temporary.c_str(), 0);
+  handle.calls->unlinkat(handle.folder.get(), handle.temporary.c_str(), 0);
   handle.removal.Clear();
   handle.temporary.clear();
 }
 
 bool OutputFile::ReplacesAFile() const { return handle_->existed; }
+
+bool OutputFile::ModeNotKept() const { return handle_->modeNotKept; }
 
 OutputFile::OutputFile(std::unique_ptr<Handle> handle, bool replacing)
     : handle_(std::move(handle)), replacing_(replacing) {}

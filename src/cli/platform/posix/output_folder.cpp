@@ -1,4 +1,5 @@
 #include "cli/platform/output_folder.h"
+
 #include "cli/platform/posix/path_walk.h"
 
 namespace quolvex {

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "cli/platform/file_error.h"
+#include "cli/platform/posix/system_extensions.h"
 
 namespace quolvex {
 
@@ -32,8 +33,20 @@ void PutInFront(const std::string& path, std::deque<std::string>& pending) {
   pending.insert(pending.begin(), components.begin(), components.end());
 }
 
+// A trusted link that has a second hard link is not followed in a folder
+// that other users may write: another user may have made that hard link
+// there (where the system lets anyone link any file).
+void RefuseLinkedInASharedFolder(int folder) {
+  struct stat status {};
+  if (fstat(folder, &status) != 0) Fail(errno);
+  if ((status.st_mode & (S_IWGRP | S_IWOTH)) == 0) return;
+  FileError refused = SystemFileError(FileAction::kCreate, EACCES);
+  refused.reason += " (a symbolic link with another hard link, in a folder others may write)";
+  throw refused;
+}
+
 Descriptor OpenFolder(int folder, const char* name) {
-  Descriptor opened(openat(folder, name, O_PATH | O_DIRECTORY | O_CLOEXEC));
+  Descriptor opened(OpenFolderAt(folder, name));
   if (!opened.valid()) Fail(errno);
   return opened;
 }
@@ -51,9 +64,8 @@ Place Walk(const std::string& path, bool makeFolders) {
     pending.pop_front();
     const bool last = pending.empty();
     if (name == "." && !last) continue;
-    Descriptor node(openat(place.folder.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-    if (!node.valid()) {
-      const int error = errno;
+    NodeStatus found;
+    if (const int error = LookUpNode(place.folder.get(), name.c_str(), found)) {
       if (error == ENOENT && makeFolders) {
         if (mkdirat(place.folder.get(), name.c_str(), 0777) != 0 && errno != EEXIST) Fail(errno);
         pending.push_front(std::move(name));  // looked up again: a link may have won the race
@@ -63,13 +75,15 @@ Place Walk(const std::string& path, bool makeFolders) {
       place.name = std::move(name);
       return place;
     }
-    struct stat status {};
-    if (fstat(node.get(), &status) != 0) Fail(errno);
+    FoundNode node{true, Descriptor(found.fd)};
+    const struct stat& status = found.status;
     if (S_ISLNK(status.st_mode)) {
       if (!OwnerIsTrusted(status)) RefuseOwner(status);
+      if (status.st_nlink > 1) RefuseLinkedInASharedFolder(place.folder.get());
       if (++links > kMostLinks) Fail(ELOOP);
       std::string target(static_cast<std::size_t>(status.st_size) + 1, '\0');
-      const ssize_t size = readlinkat(node.get(), "", target.data(), target.size());
+      const long size =
+          ReadLinkAt(found, place.folder.get(), name.c_str(), target.data(), target.size());
       if (size < 0) Fail(errno);
       if (static_cast<std::size_t>(size) >= target.size()) Fail(ELOOP);  // changed meanwhile
       target.resize(static_cast<std::size_t>(size));
@@ -85,7 +99,15 @@ Place Walk(const std::string& path, bool makeFolders) {
       return place;
     }
     if (!S_ISDIR(status.st_mode)) Fail(ENOTDIR);
-    place.folder = std::move(node);
+    const bool byName = !node.fd.valid();
+    Descriptor folder(byName ? OpenFolderAt(place.folder.get(), name.c_str()) : node.fd.Release());
+    if (!folder.valid()) Fail(errno);
+    if (byName) {  // opened by name: still the folder that was found
+      struct stat opened {};
+      if (fstat(folder.get(), &opened) != 0) Fail(errno);
+      if (opened.st_dev != status.st_dev || opened.st_ino != status.st_ino) Fail(EAGAIN);
+    }
+    place.folder = std::move(folder);
   }
   return place;
 }

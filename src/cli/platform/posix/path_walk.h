@@ -3,8 +3,10 @@
 // swapped between a check and the use. Symbolic links are followed here,
 // not by the system: one owned by the user running or by root is followed
 // (its target is then the one acted on, and the link stays), one owned by
-// any other user is refused. That refusal is what makes a run as root
-// safe in a shared folder such as /tmp, where anyone may plant a link.
+// any other user is refused, and so is one with a second hard link in a
+// folder that others may write. Those refusals are what make a run as root
+// safe in a shared folder such as /tmp, where anyone may plant a link, or
+// hard-link root's own.
 #pragma once
 
 #include <sys/stat.h>
@@ -36,13 +38,22 @@ class Descriptor {
   int fd_ = -1;
 };
 
+// The node that a name was found to be: on Linux a descriptor of it that
+// does not open it (O_PATH), elsewhere none (system_extensions.h).
+struct FoundNode {
+  bool found = false;
+  Descriptor fd;
+  bool valid() const { return found; }
+  int get() const { return fd.get(); }
+};
+
 // Where a path leads: the folder that holds its last component, and that
-// component. When it exists, `node` refers to it without opening it
-// (O_PATH) and `status` describes it; it is never a symbolic link.
+// component. When it exists, `node` is valid and `status` describes it;
+// it is never a symbolic link.
 struct Place {
   Descriptor folder;
   std::string name;
-  Descriptor node;  // invalid when nothing has that name yet
+  FoundNode node;  // not valid when nothing has that name yet
   struct stat status {};
 };
 

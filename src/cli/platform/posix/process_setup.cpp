@@ -10,8 +10,9 @@
 #include <malloc.h>
 #endif
 
-#include "cli/platform/posix/signals_blocked.h"
 #include "cli/platform/pending_removals.h"
+#include "cli/platform/posix/signals_blocked.h"
+#include "cli/platform/posix/system_extensions.h"
 #include "cli/platform/process_setup.h"
 
 namespace quolvex {
@@ -34,6 +35,12 @@ constexpr int kEndingSignals[] = {
     SIGPWR,
 #endif
 };
+
+#if defined(SIGRTMAX)
+const int kLastSignal = SIGRTMAX;
+#else
+constexpr int kLastSignal = 64;
+#endif
 
 sigset_t EndingSignals() {
   sigset_t set;
@@ -64,14 +71,13 @@ void GiveTheHandlerAStack() {
 }
 
 void InstallCleanup() {
-  GiveTheHandlerAStack();
   const SignalsBlocked blocked;
   const sigset_t set = EndingSignals();
   struct sigaction action {};
   action.sa_handler = RemovePendingFilesAndEnd;
   action.sa_flags = SA_RESETHAND | SA_ONSTACK;
   action.sa_mask = set;  // another ending signal waits until the files are removed
-  for (int signal = 1; signal < NSIG; ++signal) {
+  for (int signal = 1; signal <= kLastSignal; ++signal) {
     if (sigismember(&set, signal) != 1) continue;
     struct sigaction before {};
     // One call a signal: one that was ignored (run under nohup, say) is
@@ -83,21 +89,15 @@ void InstallCleanup() {
   }
 }
 
-// A file made without a name is named by linking /proc/self/fd/N: it
-// works where /proc is mounted and shows the process's own descriptors,
-// among them standard input, which is open by now.
-bool ProcShowsOwnDescriptors() {
-  struct stat input {};
-  return stat("/proc/self/fd/0", &input) == 0;
-}
-
 }  // namespace
 
-OutputCapabilities PrepareProcess() {
+ProcessSetup PrepareProcess() {
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);
+  ProcessSetup setup;
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      if (fd == 1) setup.standardOutputClosed = true;
       const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
       if (opened >= 0 && opened != fd) {
         dup2(opened, fd);
@@ -105,9 +105,17 @@ OutputCapabilities PrepareProcess() {
       }
     }
   }
-  const OutputCapabilities capabilities = SystemCapabilities();
-  InstallCleanup();
-  return capabilities;
+  setup.capabilities = SystemCapabilities();
+  GiveTheHandlerAStack();  // the main thread's; the handlers come with the first temporary file
+  return setup;
+}
+
+// Once, on whichever thread makes the first temporary file, before its name
+// is registered: a run that makes none (a listing, --help, an output that
+// is a pipe) sets no handler.
+void InstallCleanupOnce() {
+  static const bool installed = (InstallCleanup(), true);
+  static_cast<void>(installed);
 }
 
 OutputCapabilities SystemCapabilities() {
@@ -115,7 +123,7 @@ OutputCapabilities SystemCapabilities() {
   const mode_t mask = umask(0);
   umask(mask);
   capabilities.creationMask = mask;
-  capabilities.unnamedFiles = ProcShowsOwnDescriptors();
+  capabilities.unnamedFiles = UnnamedFilesWork();
   return capabilities;
 }
 

@@ -1,7 +1,7 @@
+#include "cli/platform/terminal.h"
+
 #include <sys/ioctl.h>
 #include <unistd.h>
-
-#include "cli/platform/terminal.h"
 
 namespace quolvex {
 

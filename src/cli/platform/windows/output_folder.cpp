@@ -1,7 +1,7 @@
+#include "cli/platform/output_folder.h"
+
 #include <cerrno>
 #include <system_error>
-
-#include "cli/platform/output_folder.h"
 
 namespace quolvex {
 

@@ -1,5 +1,6 @@
-#include "cli/platform/pending_removals.h"
 #include "cli/platform/process_setup.h"
+
+#include "cli/platform/pending_removals.h"
 #include "cli/platform/windows/windows_api.h"
 
 namespace quolvex {
@@ -17,10 +18,18 @@ BOOL WINAPI RemovePendingFilesOnControl(DWORD) {
 }  // namespace
 
 // There are no signals to ignore, and a file opened by the program never
-// takes the place of a standard stream.
-OutputCapabilities PrepareProcess() {
-  SetConsoleCtrlHandler(RemovePendingFilesOnControl, TRUE);
-  return SystemCapabilities();
+// takes the place of a standard stream (nor can a console program start
+// with its standard output closed as on POSIX).
+ProcessSetup PrepareProcess() {
+  ProcessSetup setup;
+  setup.capabilities = SystemCapabilities();
+  return setup;
+}
+
+// Once, before the first temporary file's name is registered.
+void InstallCleanupOnce() {
+  static const bool installed = SetConsoleCtrlHandler(RemovePendingFilesOnControl, TRUE) != 0;
+  static_cast<void>(installed);
 }
 
 OutputCapabilities SystemCapabilities() {

@@ -1,4 +1,5 @@
 #include "cli/platform/terminal.h"
+
 #include "cli/platform/windows/windows_api.h"
 
 namespace quolvex {
