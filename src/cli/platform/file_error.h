@@ -1,6 +1,6 @@
 // The one way every file failure is told: what was being done, to which
 // path, and why. The platform throws it; the command layer alone turns it
-// into text ("quolvex: PATH: cannot create: REASON").
+// into text (the program name, the path, "cannot create", the reason).
 #pragma once
 
 #include <string>
