@@ -522,16 +522,21 @@ TEST_F(SharedFolder, KilledAtAnyMomentLeavesNoFile) {
       kill(run, SIGKILL);
       waitpid(run, nullptr, 0);
       Names entries = Entries();
-      if (!QUOLVEX_LINUX_CALLS) {
+      const auto temporary =
+          std::find_if(entries.begin(), entries.end(),
+                       [](const std::string& name) { return name.rfind(".scene.dat.", 0) == 0; });
+      if (temporary != entries.end()) {
+        if (QUOLVEX_LINUX_CALLS) {
+          // The unnamed file has a name only in the instant between its
+          // link under a temporary name and the rename over the old
+          // output: a kill there leaves the new output whole under it.
+          EXPECT_TRUE(existing) << delayMs << " ms";
+          EXPECT_EQ(ReadFile(dir_ / *temporary), converted) << delayMs << " ms";
+        }
         // Without unnamed files (O_TMPFILE) a kill that no process outlives
         // may leave the named temporary file: the fallback gives that up.
-        const auto temporary =
-            std::find_if(entries.begin(), entries.end(),
-                         [](const std::string& name) { return name.rfind(".scene.dat.", 0) == 0; });
-        if (temporary != entries.end()) {
-          fs::remove(dir_ / *temporary);
-          entries.erase(temporary);
-        }
+        fs::remove(dir_ / *temporary);
+        entries.erase(temporary);
       }
       if (entries == Names{"scene.txt"}) {
         EXPECT_FALSE(existing) << delayMs << " ms";
