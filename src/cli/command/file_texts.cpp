@@ -15,6 +15,13 @@ std::string SaveFileLine(const std::string& outputName) {
   return "err savefile: " + outputName + "\n";
 }
 
+// The refusal of an input that cannot be read, with the command line that
+// does what was likely meant.
+std::string HintedErrorText(FileError error, const std::string& hint) {
+  error.reason += " (" + hint + ")";
+  return FileErrorText(error);
+}
+
 }  // namespace
 
 std::string FileErrorText(const FileError& error) {
@@ -38,8 +45,19 @@ void FileReport::Refused(const FileJob& job, const FileResult& result) {
       texts_.Err(FileErrorText(*result.error));
       texts_.Out("err openname\n");
       break;
+    case Refusal::kFolderNotWalked:
+      texts_.Err(HintedErrorText(*result.error,
+                                 "to convert a folder: quolvex -r --iglob '*.TXT' " + job.input));
+      texts_.Out("err openname\n");
+      break;
+    case Refusal::kWildcardNotExpanded:
+      texts_.Err(
+          HintedErrorText(*result.error, "to convert several files: quolvex -j N " + job.input));
+      texts_.Out("err openname\n");
+      break;
     case Refusal::kUnknownOption:
-      texts_.Err("quolvex: unknown option '" + job.input + "' (quolvex --help lists the options)\n");
+      texts_.Err("quolvex: unknown option '" + job.input +
+                 "' (quolvex --help lists the options)\n");
       texts_.Out("err openname\n");
       break;
     case Refusal::kNoOutputName:
