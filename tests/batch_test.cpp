@@ -75,6 +75,26 @@ std::string LastLine(const std::string& text) {
   return text.substr(start == std::string::npos ? 0 : start + 1);
 }
 
+// Whether the summary names `file` among the failures: alone
+// ("quolvex: failed: FILE: REASON") or among the files of a reason
+// ("quolvex: 2 files: REASON (FILE, OTHER)").
+bool NamedAsFailed(const std::string& summary, const std::string& file) {
+  std::istringstream lines(summary);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("quolvex: failed: " + file + ": ", 0) == 0) return true;
+    if (line.find(" files: ") == std::string::npos) continue;
+    const std::size_t names = line.rfind(" (");
+    if (names == std::string::npos) continue;
+    std::string listed = line.substr(names + 2);
+    if (listed.rfind("first: ", 0) == 0) listed = listed.substr(7);
+    if ((", " + listed).find(", " + file + ",") != std::string::npos ||
+        (", " + listed).find(", " + file + ")") != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
 class Batch : public FolderTest {
  protected:
   // The same inputs in `name`: good, damaged and odd ones, and previous
@@ -102,9 +122,9 @@ class Batch : public FolderTest {
 };
 
 constexpr const char* kGameFiles[] = {
-    "good.txt",  "long.txt", "damaged.txt", "missing.txt", "folder.txt", "noname",
-    "x.txt",     "x.dat",    "dup.txt",     "dup.TXT",     "good.txt",   "assert.txt",
-    "-dash.txt", "--lsit",   "empty.txt",   "sub/dup.txt", "long.txt",
+    "good.txt",    "long.txt",  "damaged.txt", "missing.txt", "folder.txt", "noname",
+    "x.txt",       "x.dat",     "dup.txt",     "dup.TXT",     "good.txt",   "assert.txt",
+    "./-dash.txt", "empty.txt", "sub/dup.txt", "long.txt",
 };
 
 // The run of many files prints and leaves what the single runs, one after
@@ -135,16 +155,13 @@ TEST_F(Batch, DoesWhatTheSingleRunsDo) {
     const std::string summary = run.err.substr(err.size());
     // x.dat is x.txt's output: beside it, it is then refused as its own
     // output; into the folder, it is a missing file.
-    const std::vector<std::string> failures = {"damaged.txt", "missing.txt", "folder.txt",
-                                               "noname",      "x.dat",       "assert.txt",
-                                               "--lsit",      "empty.txt"};
+    const std::vector<std::string> failures = {"damaged.txt", "missing.txt", "folder.txt", "noname",
+                                               "x.dat",       "assert.txt",  "empty.txt"};
     EXPECT_EQ(LastLine(summary),
-              "quolvex: 17 files, " + std::to_string(failures.size()) + " failures\n")
+              "quolvex: 16 files, " + std::to_string(failures.size()) + " failures\n")
         << summary;
     for (const std::string& failed : failures) {
-      EXPECT_NE(summary.find(std::string("quolvex: failed: ") + failed + "\n"), std::string::npos)
-          << failed << "\n"
-          << summary;
+      EXPECT_TRUE(NamedAsFailed(summary, failed)) << failed << "\n" << summary;
     }
     EXPECT_EQ(summary.find("failed: good.txt"), std::string::npos) << summary;
     const std::string folder = options == "-d out" ? "out/" : "";
@@ -161,8 +178,8 @@ TEST_F(Batch, DoesWhatTheSingleRunsDo) {
     // good.txt and long.txt are given twice, dup.txt and dup.TXT share an
     // output; into the folder, sub/dup.txt shares it too.
     EXPECT_NE(summary.find("of good.txt, by"), std::string::npos) << summary;
-    EXPECT_NE(summary.find("of dup.txt, by"), std::string::npos) << summary;
-    EXPECT_EQ(summary.find("of dup.TXT, by") != std::string::npos, options == "-d out") << summary;
+    EXPECT_NE(summary.find("the output of dup.txt"), std::string::npos) << summary;
+    EXPECT_EQ(summary.find("dup.TXT, by") != std::string::npos, options == "-d out") << summary;
   }
 }
 
@@ -191,7 +208,7 @@ TEST_F(Batch, RefusedCommandLines) {
     const ProcessRun run = RunQuolvex(dir_, args);
     EXPECT_EQ(run.out, "err argc\n") << args;
     EXPECT_EQ(run.status, 1) << args;
-    EXPECT_NE(run.err.find("(quolvex --help for more)\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(" (quolvex --help "), std::string::npos) << run.err;
     EXPECT_EQ(Contents(dir_).size(), 2u) << args;
   }
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,8 +24,15 @@ constexpr int kMostJumps = 10000;
 
 constexpr std::string_view kBanner = "quolvex ... scene.txt\n";
 
-std::string AssertionText(const char* expression) {
-  return std::string("Assertion failed: ") + expression + ", file quolvex, line ";
+// The first line of a check's report, with the line number that its report
+// has always given, wherever the check stands in the source now.
+std::string AssertionText(const std::string& expression) {
+  const std::map<std::string, int> kLines = {{"adrCnt < MAX_ADR_BUF_NUM", 26},
+                                             {"jumpCnt < MAX_JUMP_BUF_NUM", 70},
+                                             {"j < adrCnt", 219},
+                                             {"dstAdr <= 99999999", 220}};
+  return "Assertion failed: " + expression + ", file quolvex, line " +
+         std::to_string(kLines.at(expression)) + "\n";
 }
 
 // Whether the assertion report ends with the line that says where it stopped.

@@ -1,4 +1,6 @@
-// Handing the output on: placeholder patches in text already in the sink,
+// The script writer's pieces: the jump fix-ups on their own (early
+// patching, the fix-up pass around the hand-off, the early patches turned
+// back after a stop), placeholder patches in text already in the sink,
 // gathered into stretches, and the listing's cutting of the output into
 // rows.
 #include <gtest/gtest.h>
@@ -6,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "core/base/stops.h"
 #include "core/output/address_map.h"
+#include "core/output/jump_fixups.h"
 #include "core/output/row_cutter.h"
 #include "core/output/sink_patches.h"
 #include "core/output/text_buffer.h"
@@ -40,6 +44,108 @@ class CountingSink final : public ScriptSink {
  private:
   StringSink inner_;
 };
+
+// Commits a jump line "j xxxxxxxx\n" to `target` at the end of `text`,
+// which holds the output from `textStart`.
+void CommitJumpLine(JumpFixups& fixups, TextBuffer& text, std::uint64_t textStart,
+                    std::int32_t target) {
+  fixups.AddPending(target);
+  text.append("j ");
+  const std::uint64_t placeholder = textStart + text.size();
+  text.append(kJumpPlaceholder);
+  fixups.CommitPending(placeholder);
+}
+
+// Four jump lines, handed on in two chunks of two, patched early as far as
+// their targets are known when each chunk goes: the first chunk's to 0
+// only, the second's to 10 too. Then a fifth line, to 0, in memory.
+struct TwoChunks {
+  explicit TwoChunks(std::int32_t thirdTarget) {
+    addresses.RecordInstruction(0, 0);
+    TextBuffer chunk;
+    CommitJumpLine(fixups, chunk, 0, 10);  // 10 is not decoded yet
+    CommitJumpLine(fixups, chunk, 0, 0);
+    fixups.PatchEarly(addresses, chunk, 0, chunk.size());
+    sink.Write(chunk.view());
+    addresses.RecordInstruction(10, 12);
+    chunk.clear();
+    CommitJumpLine(fixups, chunk, 22, thirdTarget);
+    CommitJumpLine(fixups, chunk, 22, 10);
+    fixups.PatchEarly(addresses, chunk, 22, chunk.size());
+    sink.Write(chunk.view());
+    CommitJumpLine(fixups, memory, 44, 0);
+  }
+
+  AddressMap addresses{100};
+  JumpFixups fixups{100, true};
+  StringSink sink;
+  TextBuffer memory;
+};
+
+TEST(JumpFixups, PatchesEarlyWhatIsKnownAndTurnsItBackAfterAStop) {
+  TwoChunks run(0);
+  EXPECT_EQ(run.sink.script(), "j xxxxxxxx\nj 00000000\nj 00000000\nj 00000012\n");
+  // The fifth line's jump is patched as its text goes; the pending line's
+  // is not committed, so nothing patches it.
+  run.fixups.AddPending(0);
+  run.memory.append("j xxxxxxxx\n");
+  run.fixups.PatchEarly(run.addresses, run.memory, 44, run.memory.size());
+  EXPECT_EQ(run.memory.view(), "j 00000000\nj xxxxxxxx\n");
+  run.fixups.DiscardPending();
+  run.memory.Truncate(11);
+  EXPECT_EQ(run.fixups.jumps().size(), 5u);
+  run.sink.Write(run.memory.view());
+
+  run.fixups.StopPatchingEarly();
+  TextBuffer last;
+  CommitJumpLine(run.fixups, last, 55, 0);
+  run.fixups.PatchEarly(run.addresses, last, 55, last.size());
+  EXPECT_EQ(last.view(), "j xxxxxxxx\n");
+  run.sink.Write(last.view());
+  TextBuffer scratch;
+  SinkPatches patches(run.sink, scratch);
+  run.fixups.TurnBackEarlyPatches(patches);
+  EXPECT_EQ(run.sink.script(),
+            "j xxxxxxxx\nj xxxxxxxx\nj xxxxxxxx\nj xxxxxxxx\nj xxxxxxxx\nj xxxxxxxx\n");
+}
+
+TEST(JumpFixups, TheFixUpPassPatchesUpToTheFirstTargetItCannotWrite) {
+  const struct {
+    const char* name;
+    std::int32_t thirdTarget;
+    std::size_t patched;
+    const char* script;
+  } cases[] = {
+      {"every target found", 10, 5, "j 00000012\nj 00000000\nj 00000012\nj 00000012\nj 00000000\n"},
+      // The jumps after the stop keep, or get back, their placeholder.
+      {"the third target is no instruction start", 5, 2,
+       "j 00000012\nj 00000000\nj xxxxxxxx\nj xxxxxxxx\nj xxxxxxxx\n"},
+  };
+  for (const auto& k : cases) {
+    TwoChunks run(k.thirdTarget);
+    run.fixups.StopPatchingEarly();
+    run.fixups.FindTargets(run.addresses);
+    EXPECT_EQ(run.fixups.patched(), k.patched) << k.name;
+    run.fixups.PatchInMemory(run.memory, 44);
+    run.sink.Write(run.memory.view());
+    TextBuffer scratch;
+    SinkPatches patches(run.sink, scratch);
+    run.fixups.PatchInSink(patches, 44);
+    EXPECT_EQ(run.sink.script(), k.script) << k.name;
+    if (k.patched == 5) {
+      EXPECT_NO_THROW(run.fixups.AssertAllFound(run.addresses));
+      continue;
+    }
+    try {
+      run.fixups.AssertAllFound(run.addresses);
+      ADD_FAILURE() << k.name << ": no assertion";
+    } catch (const AssertionStop& stop) {
+      EXPECT_TRUE(stop.inFixUp) << k.name;
+      EXPECT_EQ(stop.jumpTarget, 5) << k.name;
+      EXPECT_STREQ(stop.expression, "j < adrCnt") << k.name;
+    }
+  }
+}
 
 TEST(SinkPatches, CloseOnesShareAStretchFarOnesGoAlone) {
   const struct {

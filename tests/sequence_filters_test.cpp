@@ -201,7 +201,7 @@ TEST(BlockRule, FailedExpectationsAreAssertions) {
     const ConversionResult r = Convert(s);
     EXPECT_EQ(r.status, kAssertionFailed) << k.name;
     EXPECT_EQ(r.stderrText.rfind("Assertion failed: strncmp(savelog, pSig, strlen(pSig)) == 0, "
-                                 "file quolvex, line ",
+                                 "file quolvex, line 160\n",
                                  0),
               0u)
         << r.stderrText;
@@ -259,10 +259,11 @@ TEST(BitRules, BitEqualitySkipsFail) {
     Scenario tail;
     const char* expression;
   } cases[] = {
-      {"text where none is expected", Scenario().Byte(0x01), "strlen(savelog) == 0"},
-      {"a marker is text too", Scenario().Bytes({0x73, 0x1d}).Var(3), "strlen(savelog) == 0"},
+      {"text where none is expected", Scenario().Byte(0x01), "strlen(savelog) == 0, line 158\n"},
+      {"a marker is text too", Scenario().Bytes({0x73, 0x1d}).Var(3),
+       "strlen(savelog) == 0, line 158\n"},
       {"a call is no jump", Scenario().Bytes({0x31, 0x02, 0x31, 0x02, 0x1b}).Int32(0),
-       "strncmp(savelog, pSig, strlen(pSig)) == 0"},
+       "strncmp(savelog, pSig, strlen(pSig)) == 0, line 160\n"},
   };
   for (const Case& k : cases) {
     Scenario s;
@@ -270,7 +271,13 @@ TEST(BitRules, BitEqualitySkipsFail) {
     BitJump(s, 5, 1).Raw(k.tail.code());
     const ConversionResult r = Convert(s);
     EXPECT_EQ(r.status, kAssertionFailed) << k.name;
-    EXPECT_NE(r.stderrText.find(k.expression), std::string::npos) << r.stderrText;
+    // The expression, and the line number its report has always given.
+    const std::string expression(k.expression);
+    const std::string head = expression.substr(0, expression.find(", line"));
+    EXPECT_NE(r.stderrText.find("Assertion failed: " + head + ", file quolvex" +
+                                expression.substr(head.size())),
+              std::string::npos)
+        << r.stderrText;
     EXPECT_EQ(r.script, "before\n") << k.name;
   }
 }

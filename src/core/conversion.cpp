@@ -19,7 +19,8 @@ Outcome OutOfMemory(std::int32_t offset) {
   return outcome;
 }
 
-// The conversion, or null when there is no room for its tables.
+// Runs one conversion of `input`; out of memory when there is no room for
+// its tables.
 template <class Input>
 Outcome Convert(Input& input, ScriptSink& output, const ConversionSettings& settings) {
   std::unique_ptr<Conversion> conversion;

@@ -8,6 +8,8 @@
 
 #include "core/conversion.h"
 #include "core/decoder/decoder.h"
+#include "core/output/address_map.h"
+#include "core/output/known_jump_targets.h"
 #include "core/output/row_cutter.h"
 #include "quolvex/convert.h"
 
@@ -29,6 +31,21 @@ class RowStarts final : public InstructionObserver {
 
  private:
   RowCutter& cutter_;
+};
+
+// The second pass's jump targets: the first pass's output offsets, for the
+// jumps that the first pass patched (in commit order, the same in both).
+class FirstPassTargets final : public KnownJumpTargets {
+ public:
+  FirstPassTargets(const AddressMap& addresses, std::size_t jumpsPatched)
+      : addresses_(addresses), jumpsPatched_(jumpsPatched) {}
+  bool OutputOffset(std::size_t jump, std::int32_t target, std::uint32_t& offset) const override {
+    return jump < jumpsPatched_ && addresses_.Find(target, offset);
+  }
+
+ private:
+  const AddressMap& addresses_;
+  std::size_t jumpsPatched_;
 };
 
 // How many jumps of the script are patched, in commit order.
@@ -55,10 +72,11 @@ Outcome ListScenario(ScenarioSource& firstPass, ScenarioSource& secondPass, List
 
   RowCutter cutter(first->script().addresses(), size.size(), rows);
   RowStarts starts(cutter);
+  const FirstPassTargets targets(first->script().addresses(),
+                                 JumpsPatched(outcome, first->script()));
   try {
     Conversion second(secondPass, cutter, settings);
-    second.script().PatchJumpsFrom(first->script().addresses(),
-                                   JumpsPatched(outcome, first->script()));
+    second.script().WriteTargetsFrom(targets);
     second.decoder().TellOf(&starts);
     Outcome again = second.Run();
     if (again.ending == Outcome::Ending::kOutOfMemory) return again;

@@ -50,8 +50,6 @@ inline Unpatched DecodeOnly(std::string_view image) {
   return u;
 }
 
-constexpr std::size_t kPlaceholderDigits = 8;
-
 // `script` with the eight digits of every jump placeholder below `limit`
 // turned back into "xxxxxxxx".
 inline std::string Masked(std::string script, const std::vector<JumpFixup>& jumps,

@@ -15,7 +15,9 @@
 #include "cli/command/dry_run.h"
 #include "cli/command/file_jobs.h"
 #include "cli/command/file_texts.h"
+#include "cli/command/run_report.h"
 #include "cli/command/run_texts.h"
+#include "cli/command/shown_names.h"
 #include "cli/command/to_standard_output.h"
 #include "cli/platform/command_line.h"
 #include "cli/platform/output_folder.h"
@@ -28,10 +30,11 @@ namespace {
 // Each file's texts, in the order of the files.
 class OrderedReports final : public RunEvents {
  public:
-  OrderedReports(Console& console, std::size_t files) : messages_(console, files) {
+  OrderedReports(Console& console, std::size_t files, const TextStyle& style)
+      : messages_(console, files) {
     reports_.reserve(files);
     for (std::size_t k = 0; k < files; ++k) {
-      reports_.push_back(std::make_unique<Report>(messages_, k));
+      reports_.push_back(std::make_unique<Report>(messages_, k, style));
     }
   }
 
@@ -41,8 +44,8 @@ class OrderedReports final : public RunEvents {
   // A file's texts, and the end of them.
   class Report final : public FileEvents {
    public:
-    Report(OrderedMessages& messages, std::size_t file)
-        : messages_(messages), file_(file), texts_(messages.For(file)) {}
+    Report(OrderedMessages& messages, std::size_t file, const TextStyle& style)
+        : messages_(messages), file_(file), texts_(messages.For(file), style) {}
     void Started(const FileJob& job) override { texts_.Started(job); }
     void Ended(const FileJob& job, const FileResult& result) override {
       texts_.Ended(job, result);
@@ -73,12 +76,15 @@ int ConvertCommand(const Options& options, const OutputCapabilities& capabilitie
   if (options.dryRun) return DryRunCommand(options, capabilities, streams);
   if (options.outputFile == "-") return ToStandardOutputCommand(options, capabilities, streams);
   Console console(streams);
+  TextStyle style;
+  style.quiet = options.quiet;
+  style.names = NameStyleFor(streams.errorIsTerminal);
   if (!options.outputFolder.empty()) {
     try {
       MakeOutputFolder(PathFromArgument(options.outputFolder));
     } catch (FileError& error) {
       error.path = options.outputFolder;
-      console.Print(stderr, FileErrorText(error));
+      console.Print(stderr, FileErrorText(error, style.names));
       console.Print(stdout, "err savefile: " + options.outputFolder + "\n");
       return kRejected;
     }
@@ -91,20 +97,41 @@ int ConvertCommand(const Options& options, const OutputCapabilities& capabilitie
   const RunOrder order = files > 1 ? OrderOf(jobs) : RunOrder{{std::string()}, {{}}};
   if (files > 1) KeepFreedBuffers();
 
-  OrderedReports reports(console, files);
+  std::unique_ptr<OutputFile> report;
+  if (!options.reportFile.empty()) {
+    try {
+      report = OpenReport(options.reportFile, jobs, capabilities);
+    } catch (const FileError& error) {
+      console.Print(stderr, FileErrorText(error, style.names));
+      console.Print(stdout, "err savefile: " + options.reportFile + "\n");
+      return kRejected;
+    }
+  }
+
+  OrderedReports reports(console, files, style);
   // -r without -j runs its files one at a time.
   const std::size_t threads = ThreadsFor(options.batch() ? options.jobs : 1, files);
   // A signal that ends the process ends the run as it ends a single run:
   // its handler removes every conversion's temporary file (process setup).
   std::vector<FileResult> results;
   {
-    const ProgressLine line(streams.errorIsTerminal, console,
-                            [&jobs] { return ProgressText(jobs); }, delays);
+    const ProgressLine line(
+        streams.errorIsTerminal && !options.quiet, console,
+        [&jobs, &style] { return ProgressText(jobs, style.names); }, delays);
     results = RunFiles(jobs, order, threads, reports);
   }
   int status = kSuccess;
   for (const FileResult& result : results) status = std::max(status, result.status);
-  if (files > 1) console.Print(stderr, RunSummary(jobs, results, ReplacedBy(jobs, results)));
+  const std::vector<std::size_t> replacedBy = ReplacedBy(jobs, results);
+  if (files > 1) console.Print(stderr, RunSummary(jobs, results, replacedBy, style.names));
+  if (report) {
+    try {
+      FinishReport(*report, options.reportFile, RunReport(jobs, results, replacedBy));
+    } catch (const FileError& error) {
+      console.Print(stderr, FileErrorText(error, style.names));
+      status = std::max<int>(status, kRejected);
+    }
+  }
   return status;
 }
 

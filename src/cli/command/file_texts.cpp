@@ -17,79 +17,88 @@ std::string SaveFileLine(const std::string& outputName) {
 
 // The refusal of an input that cannot be read, with the command line that
 // does what was likely meant.
-std::string HintedErrorText(FileError error, const std::string& hint) {
+std::string HintedErrorText(FileError error, const std::string& hint, const NameStyle& names) {
   error.reason += " (" + hint + ")";
-  return FileErrorText(error);
+  return FileErrorText(error, names);
 }
 
 }  // namespace
 
-std::string FileErrorText(const FileError& error) {
-  std::string text = "quolvex: ";
-  text.append(error.path)
-      .append(": ")
-      .append(kActions[static_cast<int>(error.action)])
-      .append(": ")
-      .append(error.reason)
-      .append("\n");
-  return text;
+std::string FileErrorReason(const FileError& error) {
+  return kActions[static_cast<int>(error.action)] + std::string(": ") + error.reason;
 }
 
-void FileReport::Started(const FileJob& job) { texts_.Out(Banner(job.input)); }
+std::string FileErrorText(const FileError& error, const NameStyle& names) {
+  return "quolvex: " + ShownName(error.path, names) + ": " + FileErrorReason(error) + "\n";
+}
+
+void FileReport::Started(const FileJob& job) {
+  if (style_.quiet) {
+    heldBanner_ = Banner(job.input);
+  } else {
+    texts_.Out(Banner(job.input));
+  }
+}
 
 void FileReport::Refused(const FileJob& job, const FileResult& result) {
   switch (result.refusal) {
     case Refusal::kNone:
       break;
     case Refusal::kUnreadableInput:
-      texts_.Err(FileErrorText(*result.error));
+      texts_.Err(FileErrorText(*result.error, style_.names));
       texts_.Out("err openname\n");
       break;
     case Refusal::kFolderNotWalked:
-      texts_.Err(HintedErrorText(*result.error,
-                                 "to convert a folder: quolvex -r --iglob '*.TXT' " + job.input));
+      texts_.Err(HintedErrorText(
+          *result.error, "to convert a folder: quolvex -r --iglob '*.TXT' " + Shown(job.input),
+          style_.names));
       texts_.Out("err openname\n");
       break;
     case Refusal::kWildcardNotExpanded:
-      texts_.Err(
-          HintedErrorText(*result.error, "to convert several files: quolvex -j N " + job.input));
+      texts_.Err(HintedErrorText(
+          *result.error, "to convert several files: quolvex -j N " + Shown(job.input),
+          style_.names));
       texts_.Out("err openname\n");
       break;
     case Refusal::kUnknownOption:
-      texts_.Err("quolvex: unknown option '" + job.input +
+      texts_.Err("quolvex: unknown option '" + Shown(job.input) +
                  "' (quolvex --help lists the options)\n");
       texts_.Out("err openname\n");
       break;
     case Refusal::kNoOutputName:
-      texts_.Err("quolvex: " + job.input + ": no output name: the file name has no '.'\n");
+      texts_.Err("quolvex: " + Shown(job.input) + ": no output name: the file name has no '.'\n");
       texts_.Out("err savename: " + job.input + "\n");
       break;
     case Refusal::kOutputRefused:
-      texts_.Err(FileErrorText(*result.error));
+      texts_.Err(FileErrorText(*result.error, style_.names));
       texts_.Out(SaveFileLine(job.outputName));
       break;
   }
 }
 
 void FileReport::Ended(const FileJob& job, const FileResult& result) {
+  if (!heldBanner_.empty() && result.status != kSuccess) texts_.Out(heldBanner_);
+  heldBanner_.clear();
   if (result.refusal != Refusal::kNone) {
     Refused(job, result);
     return;
   }
   if (result.outOfMemory) {
-    texts_.Err("quolvex: " + job.input + ": out of memory\n");
+    texts_.Err("quolvex: " + Shown(job.input) + ": out of memory\n");
     texts_.Out(kErrorLine);
     return;
   }
   if (const Outcome* outcome = result.outcome ? &*result.outcome : nullptr) {
-    texts_.Err(StopReport(job.input, *outcome));
+    texts_.Err(StopReport(Shown(job.input), *outcome));
     if (result.previousKept && outcome->ending != Outcome::Ending::kOutOfMemory) {
-      texts_.Err("quolvex: " + job.outputName + ": the previous output is kept\n");
+      texts_.Err(
+          "quolvex: " + Shown(job.outputName) +
+          (result.previousExisted ? ": the previous output is kept\n" : ": no output is left\n"));
     }
     if (PrintsErrorLine(*outcome)) texts_.Out(kErrorLine);
   }
   if (!result.error) return;
-  texts_.Err(FileErrorText(*result.error));
+  texts_.Err(FileErrorText(*result.error, style_.names));
   if (result.error->action == FileAction::kRead) {
     texts_.Out(kErrorLine);  // the input failed while it was read
   } else {

@@ -6,26 +6,40 @@
 #include <string>
 
 #include "cli/batch/ordered_messages.h"
+#include "cli/command/shown_names.h"
 #include "cli/convert/convert_file.h"
 #include "cli/platform/file_error.h"
 
 namespace quolvex {
 
-// "quolvex: PATH: cannot create: REASON\n".
-std::string FileErrorText(const FileError& error);
+// "cannot create: REASON".
+std::string FileErrorReason(const FileError& error);
+// "quolvex: PATH: cannot create: REASON\n", PATH shown in `names`' style.
+std::string FileErrorText(const FileError& error, const NameStyle& names = NameStyle());
+
+struct TextStyle {
+  // -q: the banner of a file is printed only when the file fails, before
+  // its other lines, so that its "Error" or "err ..." follows its name.
+  bool quiet = false;
+  NameStyle names;  // standard error's
+};
 
 // Turns a file's events into its texts on `texts`.
 class FileReport final : public FileEvents {
  public:
-  explicit FileReport(FileTexts& texts) : texts_(texts) {}
+  explicit FileReport(FileTexts& texts, const TextStyle& style = TextStyle())
+      : texts_(texts), style_(style) {}
 
   void Started(const FileJob& job) override;
   void Ended(const FileJob& job, const FileResult& result) override;
 
  private:
   void Refused(const FileJob& job, const FileResult& result);
+  std::string Shown(const std::string& name) const { return ShownName(name, style_.names); }
 
   FileTexts& texts_;
+  TextStyle style_;
+  std::string heldBanner_;  // with -q, until the file has ended
 };
 
 }  // namespace quolvex

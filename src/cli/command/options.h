@@ -1,24 +1,32 @@
 // The command line's grammar:
 //
-//   quolvex [-d DIR] [--no-partial] FILE         convert FILE
-//   quolvex -j N [-d DIR] [--no-partial] FILE... convert each FILE, N at a time
-//   quolvex --list FILE                          list what each instruction of FILE became
-//   quolvex --help | -h                          the usage text (also "/?" on Windows)
-//   quolvex --version | -V                       the version
+//   quolvex [OPTION]... FILE         convert FILE
+//   quolvex -j N [OPTION]... FILE... convert each FILE, N at a time
+//   quolvex --list FILE              list what each instruction of FILE became
+//   quolvex --help | -h              the usage text (also "/?" on Windows)
+//   quolvex --version | -V           the version
 //
-// The jobs are also written -jN, --jobs N and --jobs=N; the folder
-// --output-dir DIR and --output-dir=DIR. Options come before the files;
-// "--" ends them, so that "quolvex -- --help" converts a file named
-// "--help". Only these exact forms, with a value where one is joined on,
-// are options: any other argument is a file name, whatever it begins with
-// ("-scene.TXT", "-j2.txt"). Anything else, such as no file, two files
-// without -j, an option twice or an option after a file, is a usage error
-// ("err argc") with its reason.
+// One table (OptionTable) names every option: its long and short form and
+// whether it takes a value. A value is the next argument, or joined on as
+// --name=VALUE; -j also takes its number joined on (-j4). Options come
+// before the files; "--" ends them, so that "quolvex -- --help" converts a
+// file named "--help".
+//
+// A single argument that is no option is a file name, whatever it begins
+// with: "quolvex -scene.TXT" converts that file, and one that names nothing
+// ends as a missing file does. With two arguments or more, every argument
+// before "--" that begins with '-' (but "-" alone) and is no option refuses
+// the whole command line, whether or not a file of that name exists
+// ("./-x" or "-- -x" name such a file). That, no file, two files without
+// -j, an option twice, an option after a file or options that do not go
+// together is a usage error ("err argc") with its reason.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "cli/command/shown_names.h"
 
 namespace quolvex {
 
@@ -49,11 +57,24 @@ struct Options {
   bool batch() const { return jobs >= 0; }
 };
 
-// `args` are the arguments after the program's own path.
-Options ParseOptions(const std::vector<std::string>& args);
+// One option as the table gives it.
+struct OptionInfo {
+  std::string_view longName;   // "--jobs"
+  std::string_view shortName;  // "-j", or empty
+  std::string_view value;      // what the value stands for ("N"), empty for none
+  std::string_view help;       // what it does, for --help (one paragraph)
+};
 
-// "quolvex --help": what the program does, how to call it, where the output
-// goes, what the listing shows and the exit statuses.
+// Every option, in the order --help lists them. "/?" (Windows) is a
+// spelling of --help, not an option of its own.
+const std::vector<OptionInfo>& OptionTable();
+
+// `args` are the arguments after the program's own path. The arguments
+// that a refusal names are shown in `names`' style (standard error's).
+Options ParseOptions(const std::vector<std::string>& args, const NameStyle& names = NameStyle());
+
+// "quolvex --help": what the program does, how to call it, every option
+// (from OptionTable), what the listing shows and the exit statuses.
 std::string_view HelpText();
 // "quolvex VERSION\n".
 std::string_view VersionText();

@@ -8,15 +8,18 @@
 #include "cli/command/list_command.h"
 #include "cli/command/options.h"
 #include "cli/command/outcome_texts.h"
+#include "cli/command/shown_names.h"
 #include "cli/convert/exit_status.h"
 #include "cli/platform/command_line.h"
+#include "cli/platform/terminal.h"
 
 namespace quolvex {
 
 int RunCommand(int argc, char** argv, const OutputCapabilities& capabilities) {
   const std::vector<std::string> args = CommandLineArguments(argc, argv);
   const Options options =
-      ParseOptions(std::vector<std::string>(args.begin() + (args.empty() ? 0 : 1), args.end()));
+      ParseOptions(std::vector<std::string>(args.begin() + (args.empty() ? 0 : 1), args.end()),
+                   NameStyleFor(StandardErrorIsTerminal()));
   try {
     switch (options.command) {
       case Command::kHelp:

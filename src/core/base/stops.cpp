@@ -5,7 +5,7 @@
 
 namespace quolvex {
 
-void Fail(const char* format, ...) {
+void StopWithError(const char* format, ...) {
   char reason[160];
   std::va_list args;
   va_start(args, format);
@@ -14,9 +14,9 @@ void Fail(const char* format, ...) {
   throw ErrorStop{reason};
 }
 
-void Assertion(const char* expression, int line) { throw AssertionStop{expression, line}; }
+void StopWithAssertion(const char* expression, int line) { throw AssertionStop{expression, line}; }
 
-void FixUpAssertion(const char* expression, int line, std::int32_t jumpTarget) {
+void StopFixUpWithAssertion(const char* expression, int line, std::int32_t jumpTarget) {
   throw AssertionStop{expression, line, true, jumpTarget};
 }
 

@@ -25,47 +25,46 @@ void DecodeEnd(Decoding& d) {
 struct OpcodeRow {
   std::uint8_t first;
   std::uint8_t last;
-  const char* kind;
   Handler handler;
 };
 
 constexpr OpcodeRow kOpcodeRows[] = {
-    {0x00, 0x00, "end", DecodeEnd},
-    {0x01, 0x01, "message break", DecodeMessageBreak},
-    {0x02, 0x02, "message clear", DecodeMessageClear},
-    {0x03, 0x03, "message break", DecodeMessageBreak},
-    {0x04, 0x04, "message hide", DecodeMessageHide},
-    {0x0b, 0x0b, "image display", DecodeImage},
-    {0x0c, 0x0c, "animation", DecodeAnimation},
-    {0x0e, 0x0e, "music and sound effects", DecodeSound},
-    {0x13, 0x13, "fade", DecodeFade},
-    {0x15, 0x15, "conditional jump", DecodeConditionalJump},
-    {0x16, 0x16, "jump or call by number", DecodeJumpByNumber},
-    {0x17, 0x17, "shake", DecodeShake},
-    {0x19, 0x19, "waits", DecodeWait},
-    {0x1b, 0x1b, "call", DecodeCall},
-    {0x1c, 0x1c, "jump", DecodeJump},
-    {0x20, 0x20, "returns", DecodeReturn},
-    {0x31, 0x31, "skipped", DecodeSkipped},
-    {0x37, 0x37, "assignment", DecodeAssignment},
-    {0x39, 0x39, "assignment", DecodeAssignment},
-    {0x3b, 0x43, "assignment and arithmetic", DecodeAssignment},
-    {0x49, 0x51, "assignment and arithmetic", DecodeAssignment},
+    {0x00, 0x00, DecodeEnd},
+    {0x01, 0x01, DecodeMessageBreak},
+    {0x02, 0x02, DecodeMessageClear},
+    {0x03, 0x03, DecodeMessageBreak},
+    {0x04, 0x04, DecodeMessageHide},
+    {0x0b, 0x0b, DecodeImage},
+    {0x0c, 0x0c, DecodeAnimation},
+    {0x0e, 0x0e, DecodeSound},
+    {0x13, 0x13, DecodeFade},
+    {0x15, 0x15, DecodeConditionalJump},
+    {0x16, 0x16, DecodeJumpByNumber},
+    {0x17, 0x17, DecodeShake},
+    {0x19, 0x19, DecodeWait},
+    {0x1b, 0x1b, DecodeCall},
+    {0x1c, 0x1c, DecodeJump},
+    {0x20, 0x20, DecodeReturn},
+    {0x31, 0x31, DecodeSkipped},
+    {0x37, 0x37, DecodeAssignment},
+    {0x39, 0x39, DecodeAssignment},
+    {0x3b, 0x43, DecodeAssignment},
+    {0x49, 0x51, DecodeAssignment},
     // Read as assignments, then rejected: no assignment has these opcodes.
-    {0x56, 0x57, "assignment without a format", DecodeAssignment},
-    {0x58, 0x58, "choice menu", DecodeChoice},
-    {0x59, 0x59, "string variables", DecodeStringVariable},
-    {0x5b, 0x5b, "variable list", DecodeVariableList},
-    {0x5c, 0x5c, "value and bit setting", DecodeSetting},
-    {0x60, 0x60, "title and termination", DecodeSystem},
-    {0x63, 0x63, "skipped", DecodeSkipped},
-    {0x64, 0x64, "skipped image copy", DecodeSkippedCopy},
-    {0x65, 0x65, "no operands", DecodeEmptyInstruction},
-    {0x67, 0x67, "image copy", DecodeImageCopy},
-    {0x68, 0x68, "flash", DecodeFlash},
-    {0x6d, 0x6d, "skipped", DecodeSkipped},
-    {0x73, 0x73, "skipped", DecodeSkipped},
-    {0xfe, 0xff, "message text", DecodeMessageText},
+    {0x56, 0x57, DecodeAssignment},
+    {0x58, 0x58, DecodeChoice},
+    {0x59, 0x59, DecodeStringVariable},
+    {0x5b, 0x5b, DecodeVariableList},
+    {0x5c, 0x5c, DecodeSetting},
+    {0x60, 0x60, DecodeSystem},
+    {0x63, 0x63, DecodeSkipped},
+    {0x64, 0x64, DecodeSkippedCopy},
+    {0x65, 0x65, DecodeEmptyInstruction},
+    {0x67, 0x67, DecodeImageCopy},
+    {0x68, 0x68, DecodeFlash},
+    {0x6d, 0x6d, DecodeSkipped},
+    {0x73, 0x73, DecodeSkipped},
+    {0xfe, 0xff, DecodeMessageText},
 };
 
 constexpr bool RowsAreOrderedAndApart() {
@@ -94,12 +93,12 @@ constexpr std::array<Handler, 256> kOpcodeTable = [] {
 // The code start: 4 times the header word plus 99, modulo 2^32. It must
 // name a byte of the image.
 std::int32_t CodeStart(Image& image) {
-  if (image.size() < kHeaderWordOffset + 4) Fail("the header is shorter than 28 bytes");
+  if (image.size() < kHeaderWordOffset + 4) StopWithError("the header is shorter than 28 bytes");
   image.cursor = kHeaderWordOffset;
   const auto word = static_cast<std::uint32_t>(image.ReadInt32());
   const auto start = static_cast<std::int32_t>(word * 4u + kHeaderBytesBeforeCode);
   if (start < 0 || start >= image.size()) {
-    Fail("the code start %d lies outside the scenario", start);
+    StopWithError("the code start %d lies outside the scenario", start);
   }
   return start;
 }
@@ -114,7 +113,7 @@ inline void Decoder::DecodeInstruction() {
   decoding_.opcode = image.ReadByte();
   if (observer_ != nullptr) observer_->InstructionRead(instructionStart_, decoding_.opcode);
   const Handler handler = kOpcodeTable[decoding_.opcode];
-  if (handler == nullptr) Fail("no instruction has opcode 0x%02x", decoding_.opcode);
+  if (handler == nullptr) StopWithError("no instruction has opcode 0x%02x", decoding_.opcode);
   handler(decoding_);
 }
 

@@ -155,10 +155,10 @@ Verdict SequenceFilters::NextStep(std::string_view line) {
       return Verdict::kDiscard;
     case Action::kExpect:
       if (step.expectation.empty()) {
-        QUOLVEX_ASSERT(line.empty(), "strlen(savelog) == 0");
+        QUOLVEX_ASSERT(line.empty(), "strlen(savelog) == 0", 158);
       } else {
         QUOLVEX_ASSERT(StartsWith(line, step.expectation),
-                       "strncmp(savelog, pSig, strlen(pSig)) == 0");
+                       "strncmp(savelog, pSig, strlen(pSig)) == 0", 160);
       }
       return Verdict::kDiscard;
   }

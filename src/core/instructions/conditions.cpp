@@ -75,7 +75,7 @@ void DecodeConditions(Decoding& d) {
         d.script.Append(kOr);
         break;
       case 'X':
-        Fail("byte 0x58 in a condition expression");
+        StopWithError("byte 0x58 in a condition expression");
       default:
         if (token >= kFirstComparison && token <= kLastComparison) {
           const std::int32_t left = ReadValue(d);

@@ -5,7 +5,7 @@
 namespace quolvex {
 
 void NoSuchSubOpcode(const Decoding& d) {
-  Fail("opcode 0x%02x has no sub-opcode 0x%02x", d.opcode, d.subOpcode);
+  StopWithError("opcode 0x%02x has no sub-opcode 0x%02x", d.opcode, d.subOpcode);
 }
 
 void DecodeForm(Decoding& d, const Form* forms, std::size_t count) {

@@ -71,7 +71,7 @@ void DecodeImageItem(Decoding& d, bool img3) {
   ReadText(d, d.itemText);
   if (!d.itemText.empty()) d.imageName.assign(d.itemText.view());
   if (kind < 1 || kind > 4) {
-    Fail("image item of kind %d", kind);
+    StopWithError("image item of kind %d", kind);
   }
   const ItemKind& item = kItemKinds[kind];
   std::int32_t last = 0;

@@ -66,7 +66,7 @@ void DecodeAssignment(Decoding& d) {
   const bool known = d.opcode >= kFirstAssignment && d.opcode <= kLastAssignment &&
                      kAssignments[d.opcode - kFirstAssignment].present();
   if (!known) {
-    Fail("no assignment has opcode 0x%02x", d.opcode);
+    StopWithError("no assignment has opcode 0x%02x", d.opcode);
   }
   d.script.Append(kAssignments[d.opcode - kFirstAssignment], target, source);
 }
@@ -113,7 +113,7 @@ void DecodeVariableList(Decoding& d) {
   while (d.image.Peek() != 0x00) {
     // A value that occupies no byte would leave the list without an end.
     if (ValueLength(d.image.Peek()) == 0) {
-      Fail("a list value of length 0 never reaches the list's end");
+      StopWithError("a list value of length 0 never reaches the list's end");
     }
     const std::int32_t value = ReadValue(d);
     d.script.Append(kElement, static_cast<std::int32_t>(variable), value);

@@ -24,7 +24,7 @@ AddressMap::AddressMap(std::int64_t imageSize) {
 
 void AddressMap::PushInNewBlock(std::int32_t imageOffset, std::uint32_t outputOffset) {
   QUOLVEX_ASSERT(steps_.size() < static_cast<std::size_t>(kMaxInstructions),
-                 "adrCnt < MAX_ADR_BUF_NUM");
+                 "adrCnt < MAX_ADR_BUF_NUM", 26);
   blocks_.push_back({imageOffset, outputOffset, static_cast<std::uint32_t>(steps_.size())});
   steps_.push_back(0);
   outputDistances_.push_back(0);

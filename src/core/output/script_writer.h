@@ -1,8 +1,8 @@
-// The output script as the conversion writes it: the committed text, the
-// pending line of the instruction being decoded, commit and discard, the
-// address map of where each instruction's text begins, the jump fix-ups
-// and their patching, and handing the output on to the sink in chunks.
-// Nothing else in the core knows about chunks or the sink.
+// The output script as the conversion writes it: the pending line of the
+// instruction being decoded, its commit or discard, and the address map of
+// where each instruction's text begins. It ties together the hand-off to
+// the sink (SinkFeed) and the jump fix-ups (JumpFixups): a commit completes
+// the line's fix-up, and text is patched early just before it is handed on.
 #pragma once
 
 #include <cstddef>
@@ -12,24 +12,14 @@
 
 #include "core/output/address_map.h"
 #include "core/output/format.h"
+#include "core/output/jump_fixups.h"
+#include "core/output/known_jump_targets.h"
 #include "core/output/pending_line.h"
+#include "core/output/sink_feed.h"
 #include "core/output/text_buffer.h"
 #include "quolvex/convert.h"
 
 namespace quolvex {
-
-constexpr std::int32_t kMaxJumps = 10000;
-// The placeholder that ends a jump line until its target is written.
-constexpr std::string_view kJumpPlaceholder = "xxxxxxxx\n";
-// Eight digits: the largest output offset a placeholder can hold.
-constexpr std::uint32_t kMaxPatchedOffset = 99999999;
-
-struct JumpFixup {
-  std::int32_t target;              // target start offset in the image
-  std::uint64_t placeholderOffset;  // output offset of the first 'x'; 0 until committed
-  bool patchedEarly = false;        // patched before its text was handed on
-  std::uint32_t targetOffset = 0;   // the target's output offset, once the fix-up pass found it
-};
 
 class ScriptWriter {
  public:
@@ -54,29 +44,29 @@ class ScriptWriter {
     AppendArgs(format, list, list + sizeof...(Args));
   }
   void AppendArgs(const Format& format, const FormatArg* args, const FormatArg* argsEnd) {
-    line_.Append(format, args, argsEnd);
+    feed_.line().Append(format, args, argsEnd);
     KeepLineShort();
   }
   // For a piece converted straight behind the line: where to write it, and
   // its end.
-  TextBuffer& PieceBuffer() { return line_.PieceBuffer(); }
+  TextBuffer& PieceBuffer() { return feed_.line().PieceBuffer(); }
   void EndPiece() {
-    line_.EndPiece();
+    feed_.line().EndPiece();
     KeepLineShort();
   }
   // Ends a jump line: the placeholder, and a fix-up for `target`.
   void AppendJumpPlaceholder(std::int32_t target);
   // The line, for the readers that append to it as they read.
-  PendingLine& line() { return line_; }
+  PendingLine& line() { return feed_.line(); }
   // The line's text: all of it, or for a line longer than a chunk its first
   // kLineHeadBytes at least.
-  std::string_view lineHead() const { return line_.text(); }
+  std::string_view lineHead() const { return feed_.line().text(); }
 
   // Commits the pending line to the output script, completing its jump
   // fix-up. The common line needs nothing more than the mark moved, inline.
   void Commit() {
-    line_.Commit();
-    if (lineInSink_ != 0 || lineHasJump_ || output_.size() >= flushAt_) FinishCommit();
+    feed_.line().Commit();
+    if (feed_.lineSpilled() || fixups_.linePending() || feed_.chunkFull()) FinishCommit();
   }
   // Discards the pending line together with its jump fix-up.
   void Discard();
@@ -91,20 +81,17 @@ class ScriptWriter {
   // "xxxxxxxx", and the committed output handed on.
   void FinishAfterStop();
 
-  // --- For the listing.
-  // The listing's second pass knows every instruction's output offset from
-  // the first: each of the first `jumpsToPatch` jumps is patched from
-  // `known` as it is committed, every commit is handed on at once (so that
-  // an instruction's text is all in the sink when the next one is read),
-  // and the fix-up pass is left out.
-  void PatchJumpsFrom(const AddressMap& known, std::size_t jumpsToPatch);
+  // Makes the output final as it is written, from targets known before the
+  // run (see KnownJumpTargets), which must outlive the writer's run.
+  void WriteTargetsFrom(const KnownJumpTargets& known);
+
   // How many jumps the fix-up pass left patched: all of them after a
   // complete run, those before the one it stopped at after its assertion.
-  std::size_t jumpsPatched() const { return jumpsPatched_; }
+  std::size_t jumpsPatched() const { return fixups_.patched(); }
   const AddressMap& addresses() const { return addresses_; }
-  const std::vector<JumpFixup>& jumps() const { return jumps_; }
+  const std::vector<JumpFixup>& jumps() const { return fixups_.jumps(); }
   // The output offset of the end of the committed output.
-  std::uint64_t committedEnd() const { return sinkBytes_ - lineInSink_ + line_.committed(); }
+  std::uint64_t committedEnd() const { return feed_.committedEnd(); }
 
  private:
   // What follows a commit that needs more than the mark moved: a line with
@@ -114,49 +101,19 @@ class ScriptWriter {
   // head: for the lines that can grow far beyond the bytes they come from,
   // such as an image list that repeats a long name.
   void KeepLineShort() {
-    if (line_.size() >= spillAt_) SpillLine();
+    if (feed_.lineTooLong()) SpillLine();
   }
   void SpillLine();
-  // Hands the committed output in memory to the sink.
-  void Flush();
-  void DropPendingLine();
-  // The next chunk's size, from what the sink has been given.
-  void GrowChunk();
-  // Patches, in the output about to be handed on (its first `size` bytes),
-  // the placeholders of the jumps committed since the last call whose
-  // targets are decoded already: their lines need no patch in the sink.
-  void PatchKnownJumps(std::size_t size);
-  // The rest of the output to the sink, and the pending line dropped.
-  void HandOnTheRest();
+  // The committed text to the sink, its known jumps patched first.
+  void HandOnChunk();
+  // Writes the pending jump's target from the known ones into its
+  // placeholder, which ends the text in memory.
+  void WriteKnownTarget();
 
-  ScriptSink& sink_;
-  const bool streaming_;  // the sink is rewritable: chunks go to it as the run goes
-  const std::size_t chunkBytes_;
-  TextBuffer output_;  // the committed output not yet in the sink, then the pending line
-  PendingLine line_;   // the end of `output_` that is not committed yet
+  SinkFeed feed_;
   AddressMap addresses_;
-  std::vector<JumpFixup> jumps_;
-  std::size_t firstUnseenJump_ = 0;  // PatchKnownJumps has looked at the jumps before it
-  std::size_t jumpsPatched_ = 0;
-  bool lineHasJump_ = false;  // the latest jump fix-up belongs to the pending line
-  // Until the fix-up pass, text handed to the sink has the placeholders of
-  // jumps whose targets are decoded already patched first, sparing the
-  // sink a patch each; a stop turns them back.
-  bool patchKnownJumps_;
-  const AddressMap* knownAddresses_ = nullptr;  // the listing's second pass
-  std::size_t jumpsToPatch_ = 0;
-  bool everyLine_ = false;
-  // The chunk being gathered, and the output size in memory at which it is
-  // handed on (never, without a rewritable sink).
-  std::size_t chunkNow_ = 0;
-  std::size_t flushAt_ = 0;
-  // The line length at which a line is handed on before its commit.
-  std::size_t spillAt_ = 0;
-  std::uint64_t sinkBytes_ = 0;  // bytes given to the sink
-  // Of those, the pending line's first bytes: a line longer than a chunk
-  // goes to the sink as it grows, its first kLineHeadBytes also staying in
-  // `output_` (with the bytes that followed) for the rewrites and filters.
-  std::uint64_t lineInSink_ = 0;
+  JumpFixups fixups_;
+  const KnownJumpTargets* known_ = nullptr;
 };
 
 }  // namespace quolvex

@@ -34,7 +34,7 @@ char* ConvertCharacters(std::string_view source, char* out) {
   std::size_t at = StartsWithBracketPair(source) ? kBracketPair.size() : 0;
   std::size_t copied = 0;  // the text's length so far, names in, no character converted
   while (at < size) {
-    if (!IsLeadByte(s[at]) || at + 1 == size) {
+    if (!IsGridLeadByte(s[at]) || at + 1 == size) {
       *out++ = static_cast<char>(s[at++]);
       ++copied;
     } else if (const char* name = NameAt(s + at, size - at)) {

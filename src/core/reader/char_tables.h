@@ -57,7 +57,10 @@ inline bool StartsWithBracketPair(std::string_view text) {
          std::memcmp(text.data(), kBracketPair.data(), kBracketPair.size()) == 0;
 }
 
-// 0x80 to 0x9F and 0xE0 to 0xFF lead a two-byte character.
-constexpr bool IsLeadByte(std::uint8_t b) { return (b >= 0x80 && b < 0xA0) || b >= 0xE0; }
+// 0x80 to 0x9F and 0xE0 to 0xFF lead a two-byte character of the grid
+// that the conversion walks. The listing's escaping of the output reads
+// characters by a narrower rule (0x81 to 0x9F and 0xE0 to 0xFC) on purpose:
+// the two are not the same test.
+constexpr bool IsGridLeadByte(std::uint8_t b) { return (b >= 0x80 && b < 0xA0) || b >= 0xE0; }
 
 }  // namespace quolvex::char_tables

@@ -41,7 +41,7 @@ Image::~Image() {
   if (source_ != nullptr) std::free(window_);
 }
 
-void Image::ShortRead() { Fail("the scenario ends inside an instruction"); }
+void Image::ShortRead() { StopWithError("the scenario ends inside an instruction"); }
 
 void Image::Refill(std::int64_t needEnd) {
   if (!Fill(needEnd)) ShortRead();

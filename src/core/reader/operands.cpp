@@ -26,7 +26,7 @@ std::int32_t ReadValue(Image& image, PendingLine& line) {
 
 std::string_view StringVariableName(std::int32_t index, char (&buffer)[4]) {
   if (index < 0 || index > 99) {
-    Fail("string-variable index %d is outside 0 to 99", index);
+    StopWithError("string-variable index %d is outside 0 to 99", index);
   }
   buffer[0] = 's';
   if (index < 10) {

@@ -44,7 +44,7 @@ void AppendLongLiteral(Image& image, TextBuffer& text, std::size_t tried) {
   for (;;) {
     const std::string_view window = image.Window();
     if (tried == window.size() && !image.ExtendWindow()) {
-      Fail("a string runs to the end of the scenario without its 0x00");
+      StopWithError("a string runs to the end of the scenario without its 0x00");
     }
     const std::string_view rest = image.Window().substr(0, 2 * tried);
     const ConvertedCString converted =
@@ -104,7 +104,7 @@ void ReadFormattedText(Image& image, PendingLine& line, TextBuffer& text) {
         if (image.ReadByte() == kControlReference) AppendReference(image, line, text);
         break;
       case kForbidden:
-        Fail("item code 0x28 in a formatted text");
+        StopWithError("item code 0x28 in a formatted text");
       default:
         break;
     }
