@@ -1,14 +1,17 @@
 // A porter's workflow: folders walked (-r, --iglob), the dry run (-n), one
 // output's own path (-o FILE) or standard output (-o -), outputs left alone
 // when unchanged (--keep-unchanged), and the names that wildcards match.
-// The commands run in-process, their texts gathered.
+// The program runs in the test's folder; the hints, which no run of this
+// system gives yet, come from a file's conversion in-process.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -16,11 +19,7 @@
 #include <vector>
 
 #include "cli/batch/ordered_messages.h"
-#include "cli/command/convert_command.h"
 #include "cli/command/file_texts.h"
-#include "cli/command/options.h"
-#include "cli/listing/script_to_stream.h"
-#include "cli/platform/process_setup.h"
 #include "cli/platform/wildcards.h"
 #include "quolvex/convert.h"
 #include "tests/support/binary_runner.h"
@@ -31,33 +30,6 @@ namespace quolvex::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct CommandRun {
-  std::string out;
-  std::string err;
-  int status = -1;
-};
-
-void Gather(std::FILE* stream, std::string_view text, void* context) {
-  CommandRun& run = *static_cast<CommandRun*>(context);
-  (stream == stdout ? run.out : run.err).append(text);
-}
-
-CommandRun RunCommand(const Options& options) {
-  CommandRun run;
-  RunStreams streams;
-  streams.write = Gather;
-  streams.context = &run;
-  run.status = ConvertCommand(options, SystemCapabilities(), streams);
-  return run;
-}
-
-Options Convert(std::vector<std::string> files) {
-  Options options;
-  options.command = Command::kConvert;
-  options.files = std::move(files);
-  return options;
-}
 
 std::string Damaged() {
   Scenario s;
@@ -92,6 +64,14 @@ std::map<std::string, std::string> Files(const fs::path& dir) {
 class Workflow : public FolderTest {
  protected:
   std::string At(const std::string& name) const { return (dir_ / name).string(); }
+  ProcessRun Quolvex(const std::string& args) { return RunQuolvex(dir_, args); }
+  // Runs shell text in bash in the test's folder: its exit status.
+  int Bash(const std::string& script) {
+    WriteFile(dir_ / "script.sh", script);
+    const int raw = std::system(("cd '" + dir_.string() + "' && bash script.sh").c_str());
+    fs::remove(dir_ / "script.sh");
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  }
 };
 
 // -r converts the files the iglobs take, in byte order of their paths,
@@ -112,20 +92,15 @@ TEST_F(Workflow, FolderWalkedAsSingleRunsIntoAMirror) {
   fs::create_directory_symlink(game / "sub", game / "link");
   fs::create_symlink(dir_ / "outside.txt", game / "filelink.txt");
 
-  Options options = Convert({game.string()});
-  options.recursive = true;
-  options.iglobs = {"*.txt"};
-  options.outputFolder = At("out");
-  const CommandRun run = RunCommand(options);
+  const ProcessRun run = Quolvex("-r --iglob '*.txt' -d out GAME");
 
   const std::vector<std::string> taken = {"SEEN0001.TXT",    "damaged.txt",      "filelink.txt",
                                           "seen0002.txt",    "sub/SEEN0003.Txt", "sub/a.b.txt",
                                           "sub/deeper/x.txt"};
-  CommandRun singles;
+  ProcessRun singles{"", "", 0};
   for (const std::string& relative : taken) {
-    Options single = Convert({(game / relative).string()});
-    single.outputFolder = (dir_ / "mirror" / fs::path(relative).parent_path()).string();
-    const CommandRun one = RunCommand(single);
+    const fs::path folder = fs::path("mirror") / fs::path(relative).parent_path();
+    const ProcessRun one = Quolvex("-d '" + folder.string() + "' 'GAME/" + relative + "'");
     singles.out += one.out;
     singles.err += one.err;
   }
@@ -137,7 +112,7 @@ TEST_F(Workflow, FolderWalkedAsSingleRunsIntoAMirror) {
   const std::string last = "quolvex: 7 files, 2 failures\n";
   ASSERT_GE(run.err.size(), last.size());
   EXPECT_EQ(run.err.substr(run.err.size() - last.size()), last);
-  EXPECT_NE(run.err.find("partial: " + At("out/sub/SEEN0003.dat")), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("partial: out/sub/SEEN0003.dat"), std::string::npos) << run.err;
   EXPECT_EQ(run.status, 1);
   EXPECT_FALSE(fs::exists(game / "SEEN0001.dat"));  // nothing beside the inputs
 }
@@ -149,13 +124,9 @@ TEST_F(Workflow, FolderWalkedWithoutOutputFolder) {
   WriteFile(dir_ / "GAME" / "sub" / "SEEN0001.TXT", Dialogue());
   WriteFile(dir_ / "GAME" / "sub" / "seen0002.bin", Dialogue());
   WriteFile(dir_ / "GAME" / "skip.dat", Dialogue());
-  Options options = Convert({At("GAME")});
-  options.recursive = true;
-  options.iglobs = {"SEEN*.txt", "*.BIN"};
-  const CommandRun run = RunCommand(options);
+  const ProcessRun run = Quolvex("-r --iglob 'SEEN*.txt' --iglob '*.BIN' GAME");
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "quolvex ... " + At("GAME/sub/SEEN0001.TXT") + "\nquolvex ... " +
-                         At("GAME/sub/seen0002.bin") + "\n");
+  EXPECT_EQ(run.out, "quolvex ... GAME/sub/SEEN0001.TXT\nquolvex ... GAME/sub/seen0002.bin\n");
   EXPECT_EQ(ReadFile(dir_ / "GAME" / "sub" / "SEEN0001.dat"), "\xb1\njump3 00000000\nend\n");
   EXPECT_TRUE(fs::exists(dir_ / "GAME" / "sub" / "seen0002.dat"));
   EXPECT_EQ(Files(dir_ / "GAME").size(), 5u);
@@ -168,15 +139,12 @@ TEST_F(Workflow, UnreadableFolderIsAFailedEntry) {
   fs::create_directories(dir_ / "GAME" / "locked");
   WriteFile(dir_ / "GAME" / "open.txt", Dialogue());
   fs::permissions(dir_ / "GAME" / "locked", fs::perms::none);
-  Options options = Convert({At("GAME")});
-  options.recursive = true;
-  options.iglobs = {"*.txt"};
-  const CommandRun run = RunCommand(options);
+  const ProcessRun run = Quolvex("-r --iglob '*.txt' GAME");
   fs::permissions(dir_ / "GAME" / "locked", fs::perms::owner_all);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, "err openname\nquolvex ... " + At("GAME/open.txt") + "\n");
+  EXPECT_EQ(run.out, "err openname\nquolvex ... GAME/open.txt\n");
   EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1),
-            "quolvex: " + At("GAME/locked") + ": cannot read: Permission denied\n");
+            "quolvex: GAME/locked: cannot read: Permission denied\n");
   EXPECT_TRUE(fs::exists(dir_ / "GAME" / "open.dat"));
 }
 
@@ -188,14 +156,11 @@ TEST_F(Workflow, OutputFolderBelowThatCannotBeMade) {
   WriteFile(dir_ / "GAME" / "sub" / "inner.txt", Dialogue());
   fs::create_directories(dir_ / "out");
   WriteFile(dir_ / "out" / "sub", "a file where the folder would be");
-  Options options = Convert({At("GAME")});
-  options.recursive = true;
-  options.iglobs = {"*.txt"};
-  options.outputFolder = At("out");
-  const CommandRun run = RunCommand(options);
+  const ProcessRun run = Quolvex("-r --iglob '*.txt' -d out GAME");
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, "err savefile: " + At("out/sub/inner.dat") + "\nquolvex ... " +
-                         At("GAME/top.txt") + "\n");
+  EXPECT_EQ(run.out, "err savefile: out/sub/inner.dat\nquolvex ... GAME/top.txt\n");
+  EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1),
+            "quolvex: out/sub: cannot create: Not a directory\n");
   EXPECT_TRUE(fs::exists(dir_ / "out" / "top.dat"));
 }
 
@@ -209,25 +174,18 @@ TEST_F(Workflow, DryRunSaysWhatARunWouldDo) {
   WriteFile(dir_ / "noname", Dialogue());
   fs::create_directories(dir_ / "folder.txt");
   const std::map<std::string, std::string> before = Files(dir_);
-  Options options = Convert(
-      {At("h.txt"), At("h.TXT"), At("g.txt"), At("missing.txt"), At("noname"), At("folder.txt")});
-  options.jobs = 2;
-  options.dryRun = true;
-  options.outputFolder = At("never-made");
-  CommandRun run = RunCommand(options);
+  ProcessRun run = Quolvex("-n -j 2 -d never-made h.txt h.TXT g.txt missing.txt noname folder.txt");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "");
-  const std::string out = At("never-made") + "/";
   EXPECT_EQ(run.out,
-            At("h.txt") + " -> " + out + "h.dat\n" +  //
-                At("h.TXT") + " -> " + out + "h.dat (replaces the output of " + At("h.txt") +
-                ")\n" + At("g.txt") + " -> " + out + "g.dat\n" +  //
-                At("missing.txt") + " -> " + out + "missing.dat (refused: " + At("missing.txt") +
-                ": cannot read: No such file or directory)\n" +  //
-                At("noname") + " (refused: " + At("noname") +
-                ": no output name: the file name has no '.')\n" +  //
-                At("folder.txt") + " -> " + out + "folder.dat (refused: " + At("folder.txt") +
-                ": cannot read: is a folder)\n");
+            "h.txt -> never-made/h.dat\n"
+            "h.TXT -> never-made/h.dat (replaces the output of h.txt)\n"
+            "g.txt -> never-made/g.dat\n"
+            "missing.txt -> never-made/missing.dat (refused: missing.txt: cannot read: No such "
+            "file or directory)\n"
+            "noname (refused: noname: no output name: the file name has no '.')\n"
+            "folder.txt -> never-made/folder.dat (refused: folder.txt: cannot read: is a "
+            "folder)\n");
   EXPECT_EQ(Files(dir_), before);
   EXPECT_FALSE(fs::exists(dir_ / "never-made"));
 
@@ -235,109 +193,97 @@ TEST_F(Workflow, DryRunSaysWhatARunWouldDo) {
   // whether it is there yet does not count.
   fs::remove(dir_ / "h.dat");
   const std::map<std::string, std::string> without = Files(dir_);
-  options.files = {At("h.txt"), At("h.TXT"), At("g.txt")};
-  options.outputFolder.clear();
-  run = RunCommand(options);
+  run = Quolvex("--dry-run -j 2 h.txt h.TXT g.txt");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, At("h.txt") + " -> " + At("h.dat") + "\n" + At("h.TXT") + " -> " +
-                         At("h.dat") + " (replaces the output of " + At("h.txt") + ")\n" +
-                         At("g.txt") + " -> " + At("g.dat") + " (waits for " + At("h.TXT") + ")\n");
+  EXPECT_EQ(run.out,
+            "h.txt -> h.dat\n"
+            "h.TXT -> h.dat (replaces the output of h.txt)\n"
+            "g.txt -> g.dat (waits for h.TXT)\n");
   EXPECT_EQ(Files(dir_), without);
-}
 
-// A dry run refuses an output folder that is a file, as the run would.
-TEST_F(Workflow, DryRunRefusesAnOutputFolderThatIsAFile) {
-  WriteFile(dir_ / "a.txt", Dialogue());
+  // A folder walked, and -d that is a file, which a run would refuse.
+  fs::create_directories(dir_ / "GAME" / "sub");
+  WriteFile(dir_ / "GAME" / "sub" / "SEEN.TXT", Dialogue());
+  run = Quolvex("-n -r --iglob '*.txt' -d out GAME");
+  EXPECT_EQ(run.out, "GAME/sub/SEEN.TXT -> out/sub/SEEN.dat\n");
+  EXPECT_FALSE(fs::exists(dir_ / "out"));
   WriteFile(dir_ / "out", "a file\n");
-  Options options = Convert({At("a.txt")});
-  options.dryRun = true;
-  options.outputFolder = At("out");
-  const CommandRun run = RunCommand(options);
+  run = Quolvex("-n -d out h.txt");
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, At("out") + " (refused: " + At("out") + ": cannot create: Not a directory)\n");
+  EXPECT_EQ(run.out, "out (refused: out: cannot create: Not a directory)\n");
 }
 
 // -o FILE: the one output at the path given, as any output is written.
 TEST_F(Workflow, OutputFileGivesTheOutputsPath) {
   WriteFile(dir_ / "scene.txt", Dialogue());
   fs::create_directories(dir_ / "elsewhere");
-  Options options = Convert({At("scene.txt")});
-  options.outputFile = At("elsewhere/named.script");
-  CommandRun run = RunCommand(options);
+  ProcessRun run = Quolvex("-o elsewhere/named.script scene.txt");
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "quolvex ... " + At("scene.txt") + "\n");
+  EXPECT_EQ(run.out, "quolvex ... scene.txt\n");
   EXPECT_EQ(ReadFile(dir_ / "elsewhere" / "named.script"), "\xb1\njump3 00000000\nend\n");
   EXPECT_EQ(Files(dir_).size(), 2u);
 
-  options.outputFile = At("scene.txt");  // never the scenario itself
-  run = RunCommand(options);
+  run = Quolvex("-o scene.txt scene.txt");  // never the scenario itself
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, "err savefile: " + At("scene.txt") + "\n");
+  EXPECT_EQ(run.out, "err savefile: scene.txt\n");
   EXPECT_EQ(ReadFile(dir_ / "scene.txt"), Dialogue());
 }
 
 // -o -: the script on standard output, as a file would hold it (a stop's
-// too); the banner and every message on standard error.
+// too), a pipe read whole first; the banner and every message on standard
+// error.
 TEST_F(Workflow, StandardOutputHoldsTheScript) {
   for (const std::string& scenario : {LongJumps(), Damaged(), Dialogue()}) {
     WriteFile(dir_ / "scene.txt", scenario);
-    const CommandRun toFile = RunCommand(Convert({At("scene.txt")}));
+    const ProcessRun toFile = Quolvex("scene.txt");
     const std::string script = ReadFile(dir_ / "scene.dat");
     fs::remove(dir_ / "scene.dat");
-    Options options = Convert({At("scene.txt")});
-    options.outputFile = "-";
-    const CommandRun run = RunCommand(options);
+    const ProcessRun run = Quolvex("-o - scene.txt");
     EXPECT_EQ(run.status, toFile.status);
     EXPECT_EQ(run.out, script);
     const std::size_t banner = toFile.out.find('\n') + 1;
     EXPECT_EQ(run.err, toFile.out.substr(0, banner) + toFile.err + toFile.out.substr(banner));
     EXPECT_EQ(Files(dir_).size(), 1u);  // no output file, no temporary file
+
+    EXPECT_EQ(Bash("cat scene.txt | '" + TestedProgram() + "' -o - /dev/stdin >piped 2>/dev/null"),
+              toFile.status);
+    EXPECT_EQ(ReadFile(dir_ / "piped"), script);
+    fs::remove(dir_ / "piped");
   }
   const ConvertedScript longJumps = ConvertScenario(LongJumps());
   EXPECT_TRUE(longJumps.outcome.converted());
   EXPECT_GT(longJumps.script.size(), kOutputChunkBytes);
 }
 
-// A failure to write the script is the output's failure.
+// A failure to write standard output is the output's failure; a reader
+// that goes away ends the program as it ends any filter.
 TEST_F(Workflow, StandardOutputThatCannotBeWritten) {
-  WriteFile(dir_ / "scene.txt", Dialogue());
-  struct Texts final : FileTexts {
-    void Out(std::string_view text) override { out.append(text); }
-    void Err(std::string_view text) override { err.append(text); }
-    std::string out, err;
-  } texts;
-  FileReport report(texts);
-  FileJob job;
-  job.input = At("scene.txt");
-  job.outputName = "-";
-  const auto refuse = [](std::string_view, void*) {
-    FileError error = SystemFileError(FileAction::kWrite, ENOSPC);
-    error.path = "standard output";
-    throw error;
-  };
-  const FileResult result = ConvertToStream(job, report, refuse, nullptr);
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(texts.err, "quolvex: standard output: cannot write: No space left on device\n");
-  EXPECT_EQ(texts.out, "quolvex ... " + At("scene.txt") + "\nerr savefile: -\n");
+  WriteFile(dir_ / "scene.txt", LongJumps());
+  const std::string program = "'" + TestedProgram() + "'";
+  EXPECT_EQ(Bash(program + " -o - scene.txt >/dev/full 2>err"), 1);
+  EXPECT_EQ(ReadFile(dir_ / "err"),
+            "quolvex ... scene.txt\nquolvex: standard output: cannot write: No space left on "
+            "device\nerr savefile: -\n");
+  EXPECT_EQ(Bash(program + " -o - scene.txt 2>err | head -c 1 >/dev/null; exit ${PIPESTATUS[0]}"),
+            128 + SIGPIPE);
+  EXPECT_EQ(ReadFile(dir_ / "err"), "quolvex ... scene.txt\n");
 }
 
 // WAITING: OutputFile::Finish(true) leaves an identical output as it is
 // once the platform's side of it lands; until then it replaces it.
 TEST_F(Workflow, DISABLED_KeepUnchangedLeavesAnIdenticalOutputAlone) {
   WriteFile(dir_ / "scene.txt", Dialogue());
-  Options options = Convert({At("scene.txt")});
-  options.keepUnchanged = true;
-  ASSERT_EQ(RunCommand(options).status, 0);
+  ASSERT_EQ(Quolvex("--keep-unchanged scene.txt").status, 0);
   struct stat first {};
   ASSERT_EQ(stat(At("scene.dat").c_str(), &first), 0);
-  ASSERT_EQ(RunCommand(options).status, 0);
+  ASSERT_EQ(Quolvex("--keep-unchanged scene.txt").status, 0);
   struct stat second {};
   ASSERT_EQ(stat(At("scene.dat").c_str(), &second), 0);
   EXPECT_EQ(first.st_ino, second.st_ino);
   EXPECT_EQ(first.st_mtim.tv_nsec, second.st_mtim.tv_nsec);
 
   WriteFile(dir_ / "scene.dat", "another script\n");  // a changed output is replaced
-  ASSERT_EQ(RunCommand(options).status, 0);
+  ASSERT_EQ(Quolvex("--keep-unchanged scene.txt").status, 0);
   EXPECT_EQ(ReadFile(dir_ / "scene.dat"), "\xb1\njump3 00000000\nend\n");
 }
 
