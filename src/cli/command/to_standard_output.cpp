@@ -6,6 +6,7 @@
 #include "cli/batch/ordered_messages.h"
 #include "cli/command/file_jobs.h"
 #include "cli/command/file_texts.h"
+#include "cli/command/shown_names.h"
 #include "cli/listing/script_to_stream.h"
 #include "cli/platform/command_line.h"
 #include "cli/platform/standard_output.h"
@@ -53,7 +54,10 @@ int ToStandardOutputCommand(const Options& options, const OutputCapabilities& ca
   texts.errorIsTerminal = false;  // no progress line
   Console console(texts);
   ConsoleTexts report(console);
-  FileReport events(report);
+  TextStyle style;
+  style.quiet = options.quiet;
+  style.names = NameStyleFor(streams.errorIsTerminal);
+  FileReport events(report, style);
   std::vector<FileJob> jobs = FileJobsOf(options, capabilities, false);
   if (streams.write == nullptr) MakeStandardOutputBinary();
   int status = kSuccess;
