@@ -55,9 +55,9 @@ void FileReport::Refused(const FileJob& job, const FileResult& result) {
       texts_.Out("err openname\n");
       break;
     case Refusal::kWildcardNotExpanded:
-      texts_.Err(HintedErrorText(
-          *result.error, "to convert several files: quolvex -j N " + Shown(job.input),
-          style_.names));
+      texts_.Err(HintedErrorText(*result.error,
+                                 "to convert several files: quolvex -j N " + Shown(job.input),
+                                 style_.names));
       texts_.Out("err openname\n");
       break;
     case Refusal::kUnknownOption:
