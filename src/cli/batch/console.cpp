@@ -30,7 +30,7 @@ std::string_view LastColumns(std::string_view text, std::size_t columns) {
 
 }  // namespace
 
-void Console::Write(std::FILE* stream, std::string_view text) {
+void Console::Write(std::FILE* stream, std::string_view text) const {
   if (streams_.write != nullptr) {
     streams_.write(stream, text, streams_.context);
   } else {

@@ -42,7 +42,7 @@ class Console {
 
  private:
   void EraseLocked();
-  void Write(std::FILE* stream, std::string_view text);
+  void Write(std::FILE* stream, std::string_view text) const;
 
   RunStreams streams_;
   std::mutex mutex_;

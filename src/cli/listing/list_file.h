@@ -35,7 +35,7 @@ using RowWriter = void (*)(std::string_view rows, void* context);
 // The listing of two passes over one file, named `input` in the result;
 // a pass that was given other bytes than the first ends it with "the file
 // changed while it was read".
-ListResult ListPasses(ScenarioSource& firstPass, ScenarioSource& secondPass,
+ListResult ListPasses(ScenarioSource& firstSource, ScenarioSource& secondSource,
                       const std::string& input, RowWriter write, void* context);
 
 }  // namespace quolvex

@@ -14,8 +14,20 @@
 #include "core/reader/char_conversion.h"
 
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
-#include <cpuid.h>
 #include <tmmintrin.h>
+// The C library's table of the processor's features, filled once as the
+// program starts (CPU_FEATURE_ACTIVE, glibc 2.33 on). Its header is C and
+// names _Bool, which C++ knows only where the compiler's <stdbool.h>
+// defines it (GCC's); elsewhere the processor is asked.
+#if __has_include(<sys/platform/x86.h>)
+#include <stdbool.h>
+#ifdef _Bool
+#include <sys/platform/x86.h>
+#endif
+#endif
+#ifndef CPU_FEATURE_ACTIVE
+#include <cpuid.h>
+#endif
 
 #include <array>
 #include <cstdint>
@@ -348,16 +360,22 @@ QUOLVEX_ENTRY_SSSE3 ConvertedCString ConvertCStringSsse3(std::string_view rest, 
   }
 }
 
-// The one CPUID leaf that tells, asked directly. The compiler's own check
-// (__builtin_cpu_supports) asks about ten leaves when the program starts,
-// and under a hypervisor every CPUID is a trip out of the machine: about
-// 5 us each on a VM, or 3% of converting a 160 KB scenario.
+// The C library asked the processor as the program started, and its answer
+// is read from its table. Without that table the one CPUID leaf that tells
+// is asked directly. The compiler's own check (__builtin_cpu_supports) asks
+// about ten leaves when the program starts, and under a hypervisor every
+// CPUID is a trip out of the machine: about 5 us each on a VM, or 3% of
+// converting a 160 KB scenario.
 bool HasSsse3() {
+#ifdef CPU_FEATURE_ACTIVE
+  return CPU_FEATURE_ACTIVE(SSSE3);
+#else
   unsigned eax = 0;
   unsigned ebx = 0;
   unsigned ecx = 0;
   unsigned edx = 0;
   return __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_SSSE3) != 0;
+#endif
 }
 
 }  // namespace quolvex
