@@ -43,7 +43,11 @@ class Walk {
         break;
       }
       const std::string name = entry->d_name;
-      if (name[0] != '.') Entry(dirfd(dir), relative.empty() ? name : relative + "/" + name, name);
+      if (name[0] == '.') continue;
+      std::string below = relative;
+      if (!below.empty()) below += '/';
+      below += name;
+      Entry(dirfd(dir), below, name);
     }
     closedir(dir);
   }

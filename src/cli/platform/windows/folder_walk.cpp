@@ -40,7 +40,9 @@ void WalkBelow(const fs::path& folder, const std::string& relative,
     const fs::path path = entry->path();
     const std::string name = path.filename().u8string();
     if (name.empty() || name[0] == '.') continue;
-    const std::string below = relative.empty() ? name : relative + "/" + name;
+    std::string below = relative;
+    if (!below.empty()) below += '/';
+    below += name;
     std::error_code statusError;
     const fs::file_status status = fs::status(path, statusError);
     if (fs::is_directory(status)) {
