@@ -250,6 +250,15 @@ TEST_F(Workflow, StandardOutputHoldsTheScript) {
     EXPECT_EQ(ReadFile(dir_ / "piped"), script);
     fs::remove(dir_ / "piped");
   }
+  // --report tells of the file as of any other.
+  WriteFile(dir_ / "scene.txt", Dialogue());
+  const ProcessRun reported = Quolvex("-o - --report report.json scene.txt");
+  EXPECT_EQ(reported.status, 0);
+  EXPECT_EQ(ReadFile(dir_ / "report.json"),
+            "{\"input\": {\"text\": \"scene.txt\"}, \"output\": {\"text\": \"-\"}, \"outcome\": "
+            "\"converted\", \"reason\": null, \"offset\": null, \"status\": 0, \"partial\": "
+            "false, \"replaced_by\": null, \"unchanged\": false}\n");
+
   const ConvertedScript longJumps = ConvertScenario(LongJumps());
   EXPECT_TRUE(longJumps.outcome.converted());
   EXPECT_GT(longJumps.script.size(), kOutputChunkBytes);
