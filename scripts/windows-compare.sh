@@ -31,7 +31,8 @@
 # against the Linux program given the names that it should expand to (long
 # names matched ignoring case, in case-insensitive name order), and the
 # refusals of a pattern (no match, a wildcard in a folder part, a pattern
-# without -j) against the texts expected.
+# without -j) against the texts expected. Then a folder walked (-r) and the
+# script on standard output (-o -), whose bytes must be the Linux ones.
 # One more case runs the Windows program on a console (a pseudo-terminal
 # made by script(1)) and checks that the banner shows a Japanese path.
 set -uo pipefail
@@ -244,6 +245,25 @@ wildcard_refused wildcard_short_name_only '-j|1|SCENE~?.*' 'no file matches'
 wildcard_refused wildcard_no_match '-j|1|none*.txt' 'no file matches'
 wildcard_refused wildcard_folder_part '-j|1|s*\x.txt' 'wildcards are expanded in the file name only'
 wildcard_refused wildcard_without_jobs '*.txt' '.+ \(to convert several files: quolvex -j N \*\.txt\)'
+
+# A folder walked: the Windows program names the files below with '\'.
+wildcard_run recursive '-r|--iglob|*.txt|-d|out|.' '-r|--iglob|*.txt|-d|out|.'
+slashes_to_backslashes "$out/linux.out" >"$out/expected.out"
+slashes_to_backslashes "$out/linux.err" >"$out/expected.err"
+problems=""
+[ "$lin_status" = "$win_status" ] || problems+=" exit status $lin_status vs $win_status"
+cmp -s "$out/expected.out" "$out/windows.out" || problems+=" stdout differs"
+cmp -s "$out/expected.err" "$out/windows.err" || problems+=" stderr differs"
+diff -r "$lin" "$win" >"$out/files.diff" 2>&1 || problems+=" files differ ($(head -c 200 "$out/files.diff" | tr '\n' ' '))"
+report "recursive (exit $lin_status)" "$problems"
+
+# The script on standard output: its bytes as they are, no "\r\n".
+wildcard_run standard_output '-o|-|sub/x.txt' '-o|-|sub/x.txt'
+problems=""
+[ "$lin_status" = "$win_status" ] || problems+=" exit status $lin_status vs $win_status"
+cmp -s "$out/linux.out" "$out/windows.raw.out" || problems+=" stdout differs"
+cmp -s "$out/linux.err" "$out/windows.err" || problems+=" stderr differs"
+report "standard_output (exit $lin_status)" "$problems"
 
 # The console: the banner must show the Japanese path as characters.
 if command -v script >/dev/null; then
