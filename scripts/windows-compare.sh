@@ -22,11 +22,17 @@
 # Cases marked '\' give the Windows program its path with '\' separators;
 # its messages are then expected to show '\' where the Linux ones show '/'.
 # Cases marked '*' hold wildcards, which the Windows program expands
-# itself; the Linux program gets them expanded as the shell does (in the C
-# locale's name order).
+# itself; the Linux program gets the names that it should expand them to
+# (expand_as_windows).
 # Cases marked '.' name a file whose name ends in '.': Windows drops that
 # '.', so the Windows copy holds the file under its name without it (and
 # gets it back before the folders are compared).
+# The wildcard cases come after them: the Windows program's own expansion
+# against the Linux program given the names that it should expand to (long
+# names matched ignoring case, in case-insensitive name order), and the
+# refusals of a pattern (no match, a wildcard in a folder part, a pattern
+# without -j) against the texts expected. Then a folder walked (-r) and the
+# script on standard output (-o -), whose bytes must be the Linux ones.
 # One more case runs the Windows program on a console (a pseudo-terminal
 # made by script(1)) and checks that the banner shows a Japanese path.
 set -uo pipefail
@@ -84,6 +90,28 @@ python3 scripts/make_compare_cases.py "$work/cases" --random "$random_cases" "${
 crlf_to_lf() { perl -0777 -pe 's/\r\n/\n/g' "$1"; }
 slashes_to_backslashes() { perl -0777 -pe 's{/}{\\}g' "$1"; }
 
+# The names that the Windows program expands a FILE to: those of the files
+# (not folders) of its folder that match its file name's '*' and '?',
+# ignoring the case of A to Z, a hidden name only for a pattern that begins
+# with '.', in case-insensitive name order; nothing when none matches. A
+# FILE without a wildcard stands as it is.
+expand_as_windows() {
+  python3 -c '
+import os, re, sys
+folder, slash, pattern = os.fsencode(sys.argv[1]).rpartition(b"/")
+if not re.search(rb"[*?]", pattern):
+    print(sys.argv[1]); sys.exit()
+regex = re.compile(b"".join(b".*" if c == b"*" else b"." if c == b"?" else re.escape(c)
+                            for c in (pattern[k:k + 1] for k in range(len(pattern)))),
+                   re.IGNORECASE | re.DOTALL)
+names = [n for n in os.listdir(folder or b".")
+         if regex.fullmatch(n) and os.path.isfile(os.path.join(folder or b".", n))
+         and (not n.startswith(b".") or pattern.startswith(b"."))]
+for n in sorted(names, key=lambda n: (n.lower(), n)):
+    sys.stdout.buffer.write(folder + slash + n + b"\n")
+' "$1"
+}
+
 passed=0
 failed=0
 report() {  # name, problems
@@ -105,7 +133,7 @@ while IFS=$'\t' read -r name arguments windows; do
   if [ "$windows" = '*' ]; then
     lin_args=()
     for a in "${args[@]}"; do
-      mapfile -t matched < <(cd "$work/cases/$name" && LC_ALL=C bash -c 'shopt -s nullglob; for f in '"$a"'; do printf "%s\n" "$f"; done')
+      mapfile -t matched < <(cd "$work/cases/$name" && expand_as_windows "$a")
       if [ "${#matched[@]}" = 0 ]; then lin_args+=("$a"); else lin_args+=("${matched[@]}"); fi
     done
   fi
@@ -148,6 +176,94 @@ while IFS=$'\t' read -r name arguments windows; do
   diff -r "$lin" "$win" >"$out/files.diff" 2>&1 || problems+=" files differ ($(head -c 200 "$out/files.diff" | tr '\n' ' '))"
   report "$name (exit $lin_status)" "$problems"
 done < "$work/cases/cases.tsv"
+
+# The wildcard cases, in a folder of scenarios whose names differ in case,
+# and one, scene.txtold, whose short name (SCENE~1.TXT) alone matches *.txt.
+wild=$work/cases/wildcards
+mkdir -p "$wild/sub"
+# A message of one hiragana, a jump back to it and the end; its hiragana the
+# n-th one.
+scene() { python3 -c 'import sys; sys.stdout.buffer.write(bytes(99) + bytes([0xfe, 0x82, 0x9e + 2 * int(sys.argv[1]), 0, 0x1c, 0, 0, 0, 0, 0]))' "$1"; }
+n=0
+for f in SEEN0001.TXT seen0002.txt Seen0003.Txt scene.txtold sub/x.txt; do
+  n=$((n + 1)); scene "$n" >"$wild/$f"
+done
+
+# Runs both programs in copies of the wildcard folder: name, the Windows
+# program's arguments, the Linux program's ('|' between arguments).
+wildcard_run() {
+  local name=$1 win_args lin_args
+  IFS='|' read -r -a win_args <<< "$2"
+  IFS='|' read -r -a lin_args <<< "$3"
+  lin=$work/linux/$name
+  win=$work/windows/$name
+  out=$work/streams/$name
+  mkdir -p "$out"
+  cp -a "$wild" "$lin"
+  cp -a "$wild" "$win"
+  (cd "$lin" && timeout 60 "$linux_bin" "${lin_args[@]}" >"$out/linux.out" 2>"$out/linux.err")
+  lin_status=$?
+  (cd "$win" && timeout 120 "$wine" "$windows_exe" "${win_args[@]}" >"$out/windows.raw.out" 2>"$out/windows.raw.err")
+  win_status=$?
+  crlf_to_lf "$out/windows.raw.out" >"$out/windows.out"
+  crlf_to_lf "$out/windows.raw.err" >"$out/windows.err"
+}
+
+# name, Windows arguments, Linux arguments: both give the same.
+wildcard_same() {
+  wildcard_run "$1" "$2" "$3"
+  problems=""
+  [ "$lin_status" = "$win_status" ] || problems+=" exit status $lin_status vs $win_status"
+  cmp -s "$out/linux.out" "$out/windows.out" || problems+=" stdout differs"
+  cmp -s "$out/linux.err" "$out/windows.err" || problems+=" stderr differs"
+  diff -r "$lin" "$win" >"$out/files.diff" 2>&1 || problems+=" files differ ($(head -c 200 "$out/files.diff" | tr '\n' ' '))"
+  report "$1 (exit $lin_status)" "$problems"
+}
+
+# name, Windows arguments, the reason expected after "PATTERN: cannot read: "
+# (a grep -E pattern): a refused pattern, nothing converted.
+wildcard_refused() {
+  local pattern=${2##*|}
+  wildcard_run "$1" "$2" "--version"
+  problems=""
+  [ "$win_status" = 1 ] || problems+=" exit status $win_status"
+  [ "$(cat "$out/windows.out")" = "err openname" ] || problems+=" stdout: $(head -c 200 "$out/windows.out")"
+  local escaped
+  escaped=$(printf '%s' "$pattern" | sed 's/[][\\.*^$?+(){}|]/\\&/g')
+  grep -qxE "quolvex: $escaped: cannot read: $3" "$out/windows.err" && [ "$(wc -l <"$out/windows.err")" = 1 ] ||
+    problems+=" stderr: $(head -c 300 "$out/windows.err")"
+  diff -r "$wild" "$win" >"$out/files.diff" 2>&1 || problems+=" files were made"
+  report "$1 (exit $win_status)" "$problems"
+}
+
+all_three='SEEN0001.TXT|seen0002.txt|Seen0003.Txt'
+wildcard_same wildcard_lower '-j|1|*.txt' "-j|1|$all_three"
+wildcard_same wildcard_upper '-j|2|*.TXT' "-j|2|$all_three"
+wildcard_same wildcard_mixed '-j|1|sEeN*.tXt' "-j|1|$all_three"
+wildcard_same wildcard_in_folder '-j|1|sub/*.TXT|SEEN000?.txt' "-j|1|sub/x.txt|$all_three"
+wildcard_refused wildcard_short_name_only '-j|1|SCENE~?.*' 'no file matches'
+wildcard_refused wildcard_no_match '-j|1|none*.txt' 'no file matches'
+wildcard_refused wildcard_folder_part '-j|1|s*\x.txt' 'wildcards are expanded in the file name only'
+wildcard_refused wildcard_without_jobs '*.txt' '.+ \(to convert several files: quolvex -j N \*\.txt\)'
+
+# A folder walked: the Windows program names the files below with '\'.
+wildcard_run recursive '-r|--iglob|*.txt|-d|out|.' '-r|--iglob|*.txt|-d|out|.'
+slashes_to_backslashes "$out/linux.out" >"$out/expected.out"
+slashes_to_backslashes "$out/linux.err" >"$out/expected.err"
+problems=""
+[ "$lin_status" = "$win_status" ] || problems+=" exit status $lin_status vs $win_status"
+cmp -s "$out/expected.out" "$out/windows.out" || problems+=" stdout differs"
+cmp -s "$out/expected.err" "$out/windows.err" || problems+=" stderr differs"
+diff -r "$lin" "$win" >"$out/files.diff" 2>&1 || problems+=" files differ ($(head -c 200 "$out/files.diff" | tr '\n' ' '))"
+report "recursive (exit $lin_status)" "$problems"
+
+# The script on standard output: its bytes as they are, no "\r\n".
+wildcard_run standard_output '-o|-|sub/x.txt' '-o|-|sub/x.txt'
+problems=""
+[ "$lin_status" = "$win_status" ] || problems+=" exit status $lin_status vs $win_status"
+cmp -s "$out/linux.out" "$out/windows.raw.out" || problems+=" stdout differs"
+cmp -s "$out/linux.err" "$out/windows.err" || problems+=" stderr differs"
+report "standard_output (exit $lin_status)" "$problems"
 
 # The console: the banner must show the Japanese path as characters.
 if command -v script >/dev/null; then

@@ -12,15 +12,17 @@
 #include "cli/batch/replacements.h"
 #include "cli/batch/run_files.h"
 #include "cli/batch/run_order.h"
+#include "cli/command/dry_run.h"
+#include "cli/command/file_jobs.h"
 #include "cli/command/file_texts.h"
 #include "cli/command/run_report.h"
 #include "cli/command/run_texts.h"
 #include "cli/command/shown_names.h"
+#include "cli/command/to_standard_output.h"
 #include "cli/platform/command_line.h"
 #include "cli/platform/output_folder.h"
 #include "cli/platform/process_setup.h"
 #include "cli/platform/terminal.h"
-#include "cli/platform/wildcards.h"
 
 namespace quolvex {
 namespace {
@@ -71,13 +73,12 @@ RunStreams ProgramStreams() {
 
 int ConvertCommand(const Options& options, const OutputCapabilities& capabilities,
                    const RunStreams& streams, ProgressDelays delays) {
+  if (options.dryRun) return DryRunCommand(options, capabilities, streams);
+  if (options.outputFile == "-") return ToStandardOutputCommand(options, capabilities, streams);
   Console console(streams);
   TextStyle style;
   style.quiet = options.quiet;
   style.names = NameStyleFor(streams.errorIsTerminal);
-  const std::vector<std::string> inputs =
-      options.batch() ? ExpandWildcards(options.files) : options.files;
-  const std::size_t files = inputs.size();
   if (!options.outputFolder.empty()) {
     try {
       MakeOutputFolder(PathFromArgument(options.outputFolder));
@@ -88,17 +89,10 @@ int ConvertCommand(const Options& options, const OutputCapabilities& capabilitie
       return kRejected;
     }
   }
+  std::vector<FileJob> jobs = FileJobsOf(options, capabilities, true);
+  const std::size_t files = jobs.size();
   std::vector<FileProgress> progress(files);
-  std::vector<FileJob> jobs(files);
-  for (std::size_t k = 0; k < files; ++k) {
-    FileJob& job = jobs[k];
-    job.input = inputs[k];
-    job.outputName = OutputNameOf(inputs[k], options.outputFolder);
-    job.keepPreviousOnStop = options.keepPreviousOnStop;
-    job.mayBeOption = !options.optionsEnded;
-    job.capabilities = capabilities;
-    job.progress = &progress[k];
-  }
+  for (std::size_t k = 0; k < files; ++k) jobs[k].progress = &progress[k];
   // One file waits for none: its identities are not worth asking.
   const RunOrder order = files > 1 ? OrderOf(jobs) : RunOrder{{std::string()}, {{}}};
   if (files > 1) KeepFreedBuffers();
@@ -115,6 +109,7 @@ int ConvertCommand(const Options& options, const OutputCapabilities& capabilitie
   }
 
   OrderedReports reports(console, files, style);
+  // -r without -j runs its files one at a time.
   const std::size_t threads = ThreadsFor(options.batch() ? options.jobs : 1, files);
   // A signal that ends the process ends the run as it ends a single run:
   // its handler removes every conversion's temporary file (process setup).

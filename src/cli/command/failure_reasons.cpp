@@ -46,6 +46,8 @@ std::optional<FailureReason> FailureOf(const FileResult& result) {
     case Refusal::kNoOutputName:
       return Same(Side::kInput, "no output name: the file name has no '.'");
     case Refusal::kUnreadableInput:
+    case Refusal::kFolderNotWalked:
+    case Refusal::kWildcardNotExpanded:
     case Refusal::kOutputRefused:
       break;  // the error says why
   }

@@ -15,6 +15,13 @@ std::string SaveFileLine(const std::string& outputName) {
   return "err savefile: " + outputName + "\n";
 }
 
+// The refusal of an input that cannot be read, with the command line that
+// does what was likely meant.
+std::string HintedErrorText(FileError error, const std::string& hint, const NameStyle& names) {
+  error.reason += " (" + hint + ")";
+  return FileErrorText(error, names);
+}
+
 }  // namespace
 
 std::string FileErrorReason(const FileError& error) {
@@ -39,6 +46,18 @@ void FileReport::Refused(const FileJob& job, const FileResult& result) {
       break;
     case Refusal::kUnreadableInput:
       texts_.Err(FileErrorText(*result.error, style_.names));
+      texts_.Out("err openname\n");
+      break;
+    case Refusal::kFolderNotWalked:
+      texts_.Err(HintedErrorText(
+          *result.error, "to convert a folder: quolvex -r --iglob '*.TXT' " + Shown(job.input),
+          style_.names));
+      texts_.Out("err openname\n");
+      break;
+    case Refusal::kWildcardNotExpanded:
+      texts_.Err(HintedErrorText(*result.error,
+                                 "to convert several files: quolvex -j N " + Shown(job.input),
+                                 style_.names));
       texts_.Out("err openname\n");
       break;
     case Refusal::kUnknownOption:

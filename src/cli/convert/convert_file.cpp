@@ -46,7 +46,29 @@ bool LooksLikeAnOption(const FileJob& job, const std::filesystem::path& path) {
 
 FileResult CannotOpen(const FileJob& job, const std::filesystem::path& path, FileError error) {
   if (LooksLikeAnOption(job, path)) return Refused(Refusal::kUnknownOption);
-  return Refused(Refusal::kUnreadableInput, Named(std::move(error), job.input));
+  Refusal refusal = Refusal::kUnreadableInput;
+  std::error_code ec;
+  if (job.folderHint && std::filesystem::is_directory(path, ec)) {
+    refusal = Refusal::kFolderNotWalked;
+  } else if (job.wildcardHint && job.input.find_first_of("*?") != std::string::npos) {
+    refusal = Refusal::kWildcardNotExpanded;
+  }
+  return Refused(refusal, Named(std::move(error), job.input));
+}
+
+// The refusals that come before the output is opened: the input, its
+// output name, and an output that is the input itself. `scenario` is the
+// input, opened.
+std::optional<FileResult> RefusedFirst(const FileJob& job, std::optional<ScenarioFile>& scenario) {
+  if (std::optional<FileResult> refused = OpenInput(job, scenario)) return refused;
+  if (job.outputName.empty()) return Refused(Refusal::kNoOutputName);
+  // Never replace the scenario that is being converted.
+  if (SameFile(job.input, job.outputName)) {
+    return Refused(Refusal::kOutputRefused,
+                   Named(OwnFileError(FileAction::kCreate, "it is the scenario being converted"),
+                         job.outputName));
+  }
+  return std::nullopt;
 }
 
 // Converts the scenario into `out` and puts the output in place. Every way
@@ -79,7 +101,7 @@ FileResult ConvertInto(const FileJob& job, FileEvents& events, OutputFile& out,
     return result;
   }
   try {
-    out.Finish();
+    result.unchanged = out.Finish(job.keepUnchanged) == OutputFile::Placed::kUnchanged;
   } catch (const FileError& error) {
     result.error = Named(error, job.outputName);
     result.status = kRejected;
@@ -95,18 +117,7 @@ FileResult ConvertInto(const FileJob& job, FileEvents& events, OutputFile& out,
 FileResult Convert(const FileJob& job, FileEvents& events) {
   const std::filesystem::path input = PathFromArgument(job.input);
   std::optional<ScenarioFile> scenario;
-  try {
-    scenario = ScenarioFile::Open(input);
-  } catch (const FileError& error) {
-    return CannotOpen(job, input, error);
-  }
-  if (job.outputName.empty()) return Refused(Refusal::kNoOutputName);
-  // Never replace the scenario that is being converted.
-  if (SameFile(job.input, job.outputName)) {
-    return Refused(Refusal::kOutputRefused,
-                   Named(OwnFileError(FileAction::kCreate, "it is the scenario being converted"),
-                         job.outputName));
-  }
+  if (std::optional<FileResult> refused = RefusedFirst(job, scenario)) return *refused;
   std::unique_ptr<OutputFile> out;
   try {
     out = OutputFile::Open(PathFromArgument(job.outputName), job.capabilities);
@@ -125,15 +136,43 @@ FileResult Convert(const FileJob& job, FileEvents& events) {
 
 }  // namespace
 
+std::optional<FileResult> OpenInput(const FileJob& job, std::optional<ScenarioFile>& scenario) {
+  if (job.refusal != Refusal::kNone) return Refused(job.refusal, job.refusalError);
+  const std::filesystem::path input = PathFromArgument(job.input);
+  try {
+    scenario = ScenarioFile::Open(input);
+  } catch (const FileError& error) {
+    return CannotOpen(job, input, error);
+  }
+  return std::nullopt;
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+  std::string path = folder;
+  if (!path.empty() && path.back() != '/' && path.back() != '\\') path.push_back(kSeparator);
+  return path.append(name);
+}
+
 std::string OutputNameOf(const std::string& input, const std::string& outputFolder) {
   const std::optional<std::string> beside = OutputName(input);
   if (!beside) return std::string();
   if (outputFolder.empty()) return *beside;
   const std::size_t separator = beside->find_last_of("/\\");
-  std::string name = outputFolder;
-  if (name.back() != '/' && name.back() != '\\') name.push_back(kSeparator);
-  name.append(separator == std::string::npos ? *beside : beside->substr(separator + 1));
-  return name;
+  return JoinPath(outputFolder,
+                  separator == std::string::npos ? *beside : beside->substr(separator + 1));
+}
+
+FileResult CheckFile(const FileJob& job) {
+  std::optional<ScenarioFile> scenario;
+  try {
+    if (std::optional<FileResult> refused = RefusedFirst(job, scenario)) return *refused;
+  } catch (const std::bad_alloc&) {
+    FileResult result;
+    result.outOfMemory = true;
+    result.status = kRejected;
+    return result;
+  }
+  return FileResult();
 }
 
 FileResult ConvertFile(const FileJob& job, FileEvents& events) {

@@ -11,6 +11,7 @@
 #include "cli/convert/exit_status.h"
 #include "cli/platform/file_error.h"
 #include "cli/platform/output_file.h"
+#include "cli/platform/scenario_file.h"
 #include "quolvex/convert.h"
 
 namespace quolvex {
@@ -23,6 +24,20 @@ struct FileProgress {
   std::atomic<bool> finished{false};
 };
 
+// Why a file was refused before its conversion began.
+enum class Refusal {
+  kNone,
+  kUnreadableInput,  // `error` says why
+  kUnknownOption,    // an argument that begins with '-' and names no file
+  kNoOutputName,     // the file name has no '.'
+  kOutputRefused,    // `error` says why (its path is the output's)
+  // An input that cannot be read, with the way to what was meant (`error`
+  // says why): a folder, in a run without -r; a name with a wildcard that
+  // was not expanded, in a run without -j.
+  kFolderNotWalked,
+  kWildcardNotExpanded,
+};
+
 struct FileJob {
   std::string input;       // the argument, as given
   std::string outputName;  // as the messages name it (OutputNameOf); empty: there is none
@@ -31,17 +46,17 @@ struct FileJob {
   // The input came before any "--": one that begins with '-' and names no
   // file is taken for a mistyped option.
   bool mayBeOption = true;
+  // A folder is taken for one that was meant to be walked (-r), a name
+  // with '*' or '?' for a pattern that was meant to be expanded (-j).
+  bool folderHint = false;
+  bool wildcardHint = false;
+  // Refused as the run's files were gathered (a pattern that matched
+  // nothing, a folder that could not be read, an output folder that could
+  // not be made): the file ends with this refusal at once.
+  Refusal refusal = Refusal::kNone;
+  std::optional<FileError> refusalError;
   OutputCapabilities capabilities;
   FileProgress* progress = nullptr;
-};
-
-// Why a file was refused before its conversion began.
-enum class Refusal {
-  kNone,
-  kUnreadableInput,  // `error` says why
-  kUnknownOption,    // an argument that begins with '-' and names no file
-  kNoOutputName,     // the file name has no '.'
-  kOutputRefused,    // `error` says why (its path is the output's)
 };
 
 struct FileResult {
@@ -83,10 +98,25 @@ class FileEvents {
   virtual void Ended(const FileJob& job, const FileResult& result) = 0;
 };
 
+// `name` in `folder`: joined by the system's separator unless `folder`
+// ends in one.
+std::string JoinPath(const std::string& folder, const std::string& name);
+
 // The output's name in the messages: beside the input, or in the folder.
 // Empty when the input's file name has no '.'.
 std::string OutputNameOf(const std::string& input, const std::string& outputFolder);
 
 FileResult ConvertFile(const FileJob& job, FileEvents& events);
+
+// Opens the job's input into `scenario` as ConvertFile opens it, or gives
+// the refusal that ConvertFile gives when it cannot (the job's own
+// refusal first).
+std::optional<FileResult> OpenInput(const FileJob& job, std::optional<ScenarioFile>& scenario);
+
+// What ConvertFile would refuse `job` for before reading its scenario,
+// found by opening the input alone: nothing is written or made. Refusal
+// kNone when it would be converted. An output that cannot be created is
+// found only by creating it: not here.
+FileResult CheckFile(const FileJob& job);
 
 }  // namespace quolvex

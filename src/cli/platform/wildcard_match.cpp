@@ -1,6 +1,6 @@
-#include "cli/platform/wildcards.h"
-
 #include <cstddef>
+
+#include "cli/platform/wildcards.h"
 
 namespace quolvex {
 namespace {
@@ -14,10 +14,12 @@ std::size_t NextCharacter(const std::string& text, std::size_t at) {
   return at;
 }
 
+char Folded(char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; }
+
 }  // namespace
 
 // Matched left to right, going back only to the last '*'.
-bool MatchesWildcard(const std::string& pattern, const std::string& name) {
+bool MatchesIgnoringCase(const std::string& pattern, const std::string& name) {
   std::size_t p = 0;
   std::size_t n = 0;
   std::size_t star = std::string::npos;
@@ -29,7 +31,7 @@ bool MatchesWildcard(const std::string& pattern, const std::string& name) {
     } else if (p < pattern.size() && pattern[p] == '?') {
       ++p;
       n = NextCharacter(name, n);
-    } else if (p < pattern.size() && pattern[p] == name[n]) {
+    } else if (p < pattern.size() && Folded(pattern[p]) == Folded(name[n])) {
       ++p;
       ++n;
     } else if (star != std::string::npos) {
@@ -41,6 +43,17 @@ bool MatchesWildcard(const std::string& pattern, const std::string& name) {
   }
   while (p < pattern.size() && pattern[p] == '*') ++p;
   return p == pattern.size();
+}
+
+bool NameOrderLess(const std::string& left, const std::string& right) {
+  const std::size_t common = left.size() < right.size() ? left.size() : right.size();
+  for (std::size_t k = 0; k < common; ++k) {
+    const unsigned char a = static_cast<unsigned char>(Folded(left[k]));
+    const unsigned char b = static_cast<unsigned char>(Folded(right[k]));
+    if (a != b) return a < b;
+  }
+  if (left.size() != right.size()) return left.size() < right.size();
+  return left < right;
 }
 
 }  // namespace quolvex

@@ -2,6 +2,13 @@
 
 namespace quolvex {
 
-std::vector<std::string> ExpandWildcards(const std::vector<std::string>& files) { return files; }
+bool ProgramExpandsWildcards() { return false; }
+
+std::vector<ExpandedFile> ExpandWildcards(const std::vector<std::string>& files) {
+  std::vector<ExpandedFile> expanded;
+  expanded.reserve(files.size());
+  for (const std::string& file : files) expanded.push_back(ExpandedFile{file, std::nullopt});
+  return expanded;
+}
 
 }  // namespace quolvex

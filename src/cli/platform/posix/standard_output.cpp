@@ -1,0 +1,7 @@
+#include "cli/platform/standard_output.h"
+
+namespace quolvex {
+
+void MakeStandardOutputBinary() {}
+
+}  // namespace quolvex
