@@ -406,7 +406,10 @@ TEST_F(Cli, MessagesSayWhatAndWhy) {
     int status;
   } cases[] = {
       {"missing.txt", "err openname\n", CannotRead("missing.txt", std::strerror(ENOENT)), 1},
-      {"folder.txt", "err openname\n", CannotRead("folder.txt", "is a folder"), 1},
+      {"folder.txt", "err openname\n",
+       CannotRead("folder.txt",
+                  "is a folder (to convert a folder: quolvex -r --iglob '*.TXT' folder.txt)"),
+       1},
       {longName, "err openname\n", CannotRead(longName, std::strerror(ENAMETOOLONG)), 1},
       {"huge.txt", "err openname\n", CannotRead("huge.txt", "larger than 2 GiB"), 1},
       {"scene", "err savename: scene\n",

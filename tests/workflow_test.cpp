@@ -185,7 +185,7 @@ TEST_F(Workflow, DryRunSaysWhatARunWouldDo) {
             "file or directory)\n"
             "noname (refused: noname: no output name: the file name has no '.')\n"
             "folder.txt -> never-made/folder.dat (refused: folder.txt: cannot read: is a "
-            "folder)\n");
+            "folder (to convert a folder: quolvex -r --iglob '*.TXT' folder.txt))\n");
   EXPECT_EQ(Files(dir_), before);
   EXPECT_FALSE(fs::exists(dir_ / "never-made"));
 
@@ -278,9 +278,9 @@ TEST_F(Workflow, StandardOutputThatCannotBeWritten) {
   EXPECT_EQ(ReadFile(dir_ / "err"), "quolvex ... scene.txt\n");
 }
 
-// WAITING: OutputFile::Finish(true) leaves an identical output as it is
-// once the platform's side of it lands; until then it replaces it.
-TEST_F(Workflow, DISABLED_KeepUnchangedLeavesAnIdenticalOutputAlone) {
+// --keep-unchanged: an identical old output keeps its inode and times; a
+// changed one is replaced.
+TEST_F(Workflow, KeepUnchangedLeavesAnIdenticalOutputAlone) {
   WriteFile(dir_ / "scene.txt", Dialogue());
   ASSERT_EQ(Quolvex("--keep-unchanged scene.txt").status, 0);
   struct stat first {};

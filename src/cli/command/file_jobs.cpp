@@ -13,8 +13,6 @@
 namespace quolvex {
 namespace {
 
-constexpr bool kFolderHint = false;
-
 FileJob Refused(const std::string& input, Refusal refusal, FileError error, std::string path) {
   FileJob job;
   job.input = input;
@@ -141,9 +139,7 @@ std::vector<FileJob> FileJobsOf(const Options& options, const OutputCapabilities
     job.keepUnchanged = options.keepUnchanged;
     job.mayBeOption = !options.optionsEnded;
     job.capabilities = capabilities;
-    // The hint on a folder waits until the runs of FILEs given as they are
-    // may change what they say of one ("is a folder").
-    job.folderHint = kFolderHint && !options.recursive;
+    job.folderHint = !options.recursive;
     job.wildcardHint = !batch && ProgramExpandsWildcards();
   }
   return std::move(jobs);
