@@ -117,6 +117,11 @@ TEST(Options, Grammar) {
        Command::kConvert,
        {"game"},
        [](Options& o) { o.recursive = true, o.iglobs = {"*.TXT"}; }},
+      // -r over several FOLDERs needs no -j: it runs one file at a time.
+      {{"-r", "--iglob", "*.TXT", "disc1", "disc2"},
+       Command::kConvert,
+       {"disc1", "disc2"},
+       [](Options& o) { o.recursive = true, o.iglobs = {"*.TXT"}; }},
       {{"--recursive", "--iglob=*.txt", "--iglob", "seen*", "-j0", "a", "b"},
        Command::kConvert,
        {"a", "b"},

@@ -314,7 +314,9 @@ Options ParseOptions(const std::vector<std::string>& args, const NameStyle& name
     options.usage = std::string(UsageLine());
     return options;
   }
-  if (options.files.size() > 1 && !options.batch()) {
+  // -r runs the files it finds as a run of many files, from one FOLDER or
+  // several.
+  if (options.files.size() > 1 && !options.batch() && !options.recursive) {
     options.usage =
         "usage: quolvex FILE; to convert several files in one run: quolvex -j N FILE...";
     options.usage += kMoreHelp;
