@@ -20,6 +20,8 @@
 #include "cli/platform/process_setup.h"
 #include "tests/support/binary_runner.h"
 #include "tests/support/folder_test.h"
+#include "tests/support/in_process_run.h"
+#include "tests/support/scenario_builder.h"
 
 namespace quolvex::testing {
 namespace {
@@ -228,6 +230,30 @@ TEST_P(FaultSeam, OldOutputKeptNothingLeftReasonGiven) {
       EXPECT_EQ(remaining, std::vector<std::string>{});
     }
   }
+}
+
+// A run over old outputs on a file system that keeps no modes: every
+// output is written, and that the modes were not kept is said once.
+TEST_F(FolderTest, ModesNotKeptAreSaidOnceARun) {
+  Scenario s;
+  s.Byte(0xfe).Str("text").Byte(0x00);
+  for (const char* name : {"a", "b", "c"}) {
+    WriteFile(dir_ / (std::string(name) + ".txt"), s.bytes());
+    WriteFile(dir_ / (std::string(name) + ".dat"), "old\n");
+  }
+  static const FileCalls refusingModes =
+      With([](FileCalls& c) { c.fchmod = [](int, mode_t) { return Failing(ENOSYS); }; });
+  InProcessSetup setup;
+  setup.capabilities.fileCalls = &refusingModes;
+  const InProcessRun run = RunInProcess(dir_, {"-j", "3", "a.txt", "b.txt", "c.txt"}, setup);
+  EXPECT_EQ(run.status, 0) << run.err;
+  for (const char* name : {"a", "b", "c"}) {
+    EXPECT_EQ(ReadFile(dir_ / (std::string(name) + ".dat")), "text\nend\n") << name;
+  }
+  const std::string note = ": the old output's owner or mode could not be kept (said once a run)\n";
+  const std::size_t first = run.err.find(note);
+  ASSERT_NE(first, std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find(note, first + 1), std::string::npos) << run.err;
 }
 
 }  // namespace

@@ -60,6 +60,8 @@ struct InProcessSetup {
   // Where the texts go as they are written, for a test that watches them
   // from another thread; null: the run's own.
   GatheredTexts* texts = nullptr;
+  // What the output files may use: the program's, or calls that fail.
+  OutputCapabilities capabilities = SystemCapabilities();
 };
 
 // What the run printed and its exit status, as ProcessRun has them for
@@ -109,7 +111,7 @@ inline InProcessRun RunInProcess(const std::filesystem::path& dir,
   streams.columns = setup.columns;
   {
     const InFolder folder(dir);
-    run.status = ConvertCommand(options, SystemCapabilities(), streams, setup.delays);
+    run.status = ConvertCommand(options, setup.capabilities, streams, setup.delays);
   }
   run.out = texts.Out();
   run.err = texts.Err();

@@ -1,6 +1,7 @@
 #include "cli/command/convert_command.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -76,8 +77,10 @@ int ConvertCommand(const Options& options, const OutputCapabilities& capabilitie
   if (options.dryRun) return DryRunCommand(options, capabilities, streams);
   if (options.outputFile == "-") return ToStandardOutputCommand(options, capabilities, streams);
   Console console(streams);
+  std::atomic<bool> modeNoteSaid{false};
   TextStyle style;
   style.quiet = options.quiet;
+  style.modeNoteSaid = &modeNoteSaid;
   style.names = NameStyleFor(streams.errorIsTerminal);
   if (!options.outputFolder.empty()) {
     try {

@@ -97,6 +97,11 @@ void FileReport::Ended(const FileJob& job, const FileResult& result) {
     }
     if (PrintsErrorLine(*outcome)) texts_.Out(kErrorLine);
   }
+  if (result.modeNotKept &&
+      (style_.modeNoteSaid == nullptr || !style_.modeNoteSaid->exchange(true))) {
+    texts_.Err("quolvex: " + Shown(job.outputName) +
+               ": the old output's owner or mode could not be kept (said once a run)\n");
+  }
   if (!result.error) return;
   texts_.Err(FileErrorText(*result.error, style_.names));
   if (result.error->action == FileAction::kRead) {

@@ -3,6 +3,7 @@
 // or output), each on the stream the program has always used for it.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "cli/batch/ordered_messages.h"
@@ -22,6 +23,10 @@ struct TextStyle {
   // its other lines, so that its "Error" or "err ..." follows its name.
   bool quiet = false;
   NameStyle names;  // standard error's
+  // Set once an output's mode or owner was said not to be kept: it is said
+  // once a run, as the first file it happens to says it. Null: each file
+  // says it.
+  std::atomic<bool>* modeNoteSaid = nullptr;
 };
 
 // Turns a file's events into its texts on `texts`.

@@ -102,6 +102,7 @@ FileResult ConvertInto(const FileJob& job, FileEvents& events, OutputFile& out,
   }
   try {
     result.unchanged = out.Finish(job.keepUnchanged) == OutputFile::Placed::kUnchanged;
+    result.modeNotKept = !result.unchanged && out.ModeNotKept();
   } catch (const FileError& error) {
     result.error = Named(error, job.outputName);
     result.status = kRejected;

@@ -81,6 +81,9 @@ struct FileResult {
   Left left = Left::kNothing;
   // The output left was identical to the old one, which was left as it was.
   bool unchanged = false;
+  // The old output's owner, group or mode could not be given to the new
+  // one (a file system that refuses them, another user's file).
+  bool modeNotKept = false;
   int status = kSuccess;
 };
 
