@@ -63,6 +63,39 @@ TEST(ProgressText, FilesDoneTheCurrentFileAndHowFar) {
   EXPECT_EQ(ProgressText(JobsOf({"big.txt"}, one)), "quolvex: big.txt 100%");
 }
 
+// On a narrow terminal the file name's start goes first, then the name and
+// its percentage; the files done of the files stay.
+TEST(ProgressText, FitsTheWidthKeepingTheCount) {
+  std::vector<FileProgress> progress(12);
+  std::vector<std::string> names(12, "x.txt");
+  names[3] = "scenario/SEEN0004.TXT";
+  names[4] = "\xe3\x81\x82\xe3\x81\x84\xe3\x81\x86.TXT";  // three kana: two columns each
+  std::vector<FileJob> jobs = JobsOf(names, progress);
+  for (int k = 0; k < 3; ++k) progress[k].finished = true;
+  progress[3].running = true;
+  progress[3].size = 100;
+  progress[3].decoded = 42;
+  const struct {
+    std::size_t columns;
+    std::string line;
+  } cases[] = {
+      {80, "quolvex: 3 of 12 files, scenario/SEEN0004.TXT 42%"},
+      {49, "quolvex: 3 of 12 files, scenario/SEEN0004.TXT 42%"},  // just fits
+      {48, "quolvex: 3 of 12 files, ...ario/SEEN0004.TXT 42%"},
+      {35, "quolvex: 3 of 12 files, ....TXT 42%"},
+      {34, "quolvex: 3 of 12 files"},  // no room for "..." and four columns
+      {10, "quolvex: 3 of 12 files"},  // the console cuts what is left
+  };
+  for (const auto& k : cases) EXPECT_EQ(ProgressText(jobs, NameStyle(), k.columns), k.line);
+  progress[3].finished = true;
+  progress[4].running = true;
+  // A two-column character is never cut in half.
+  EXPECT_EQ(ProgressText(jobs, NameStyle(), 34),
+            "quolvex: 4 of 12 files, \xe3\x81\x82\xe3\x81\x84\xe3\x81\x86.TXT");
+  EXPECT_EQ(ProgressText(jobs, NameStyle(), 33), "quolvex: 4 of 12 files, ...\xe3\x81\x86.TXT");
+  EXPECT_EQ(ProgressText(jobs, NameStyle(), 32), "quolvex: 4 of 12 files, ....TXT");
+}
+
 // How many times `line` is drawn (at a line's start) in `shown`.
 std::size_t TimesDrawn(const std::string& shown, const std::string& line) {
   std::size_t times = 0;
@@ -116,8 +149,9 @@ class Progress : public FolderTest {
   }
 
   // The program itself, its standard error a terminal and standard output a
-  // file; the FIFO gets its scenario once the line has been drawn twice.
-  std::string RunOnTerminal(const std::string& line) {
+  // file; once the line has been drawn twice, the FIFO gets its scenario,
+  // or with `signal` the run gets that signal.
+  std::string RunOnTerminal(const std::string& line, int signal = 0) {
     int terminal = -1;
     const pid_t run = forkpty(&terminal, nullptr, nullptr, nullptr);
     if (run == 0) {
@@ -142,12 +176,20 @@ class Progress : public FolderTest {
       return ended;
     };
     EXPECT_TRUE(WaitUntil([&] { return read() || TimesDrawn(shown, line) >= 2; })) << shown;
-    WriteFile(dir_ / "fifo.txt", OneLine());
+    if (signal != 0) {
+      kill(run, signal);
+    } else {
+      WriteFile(dir_ / "fifo.txt", OneLine());
+    }
     EXPECT_TRUE(WaitUntil(read)) << shown;
     int status = 0;
     waitpid(run, &status, 0);
     close(terminal);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    if (signal != 0) {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    } else {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
     return shown;
   }
 };
@@ -160,18 +202,30 @@ TEST_F(Progress, RewrittenInPlaceOnATerminalAndErasedBeforeTheSummary) {
   EXPECT_EQ(ReadFile(dir_ / "out.txt"), kBanners);
 }
 
+// A signal that ends the run erases the line first: the terminal is left
+// with no line that has no end.
+TEST_F(Progress, ASignalErasesTheLine) {
+  const std::string line = "quolvex: 1 of 3 files, fifo.txt";
+  for (const int signal : {SIGTERM, SIGINT}) {
+    const std::string shown = RunOnTerminal(line, signal);
+    const std::string erase = "\r" + std::string(line.size(), ' ') + "\r";
+    ASSERT_GE(shown.size(), erase.size()) << shown;
+    EXPECT_EQ(shown.substr(shown.size() - erase.size()), erase) << signal << ": " << shown;
+  }
+}
+
 // In-process, with short delays: the same on a terminal of any width, the
-// line cut to its end one column short of the width, and erased before
-// any text printed meanwhile.
+// line kept one column short of the width (the file name goes first, the
+// files done of the files stay), and erased before any text printed
+// meanwhile.
 TEST_F(Progress, DrawnWithinTheWidthAndErasedBeforeTheSummary) {
   const std::string line = "quolvex: 1 of 3 files, fifo.txt";
-  for (const std::size_t columns : {std::size_t{80}, std::size_t{16}}) {
+  for (const std::size_t columns : {std::size_t{80}, std::size_t{28}}) {
     InProcessSetup setup;
     setup.errorIsTerminal = true;
     setup.columns = columns;
     setup.delays = {std::chrono::milliseconds(5), std::chrono::milliseconds(2)};
-    const std::string shown =
-        line.size() < columns ? line : line.substr(line.size() - (columns - 1));
+    const std::string shown = line.size() < columns ? line : "quolvex: 1 of 3 files";
     const InProcessRun run = RunInProcessUntil(
         setup, [&](const GatheredTexts& texts) { return TimesDrawn(texts.Err(), shown) >= 2; });
     EXPECT_EQ(run.status, 0);

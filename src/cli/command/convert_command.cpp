@@ -120,7 +120,11 @@ int ConvertCommand(const Options& options, const OutputCapabilities& capabilitie
   {
     const ProgressLine line(
         streams.errorIsTerminal && !options.quiet, console,
-        [&jobs, &style] { return ProgressText(jobs, style.names); }, delays);
+        [&jobs, &style, &streams] {
+          // One column short: a full line wraps on some terminals.
+          return ProgressText(jobs, style.names, streams.columns > 1 ? streams.columns - 1 : 1);
+        },
+        delays);
     results = RunFiles(jobs, order, threads, reports);
   }
   int status = kSuccess;

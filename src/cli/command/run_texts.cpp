@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "cli/batch/replacements.h"
+#include "cli/batch/terminal_columns.h"
 #include "cli/command/failure_reasons.h"
 
 namespace quolvex {
@@ -124,7 +125,8 @@ std::string RunSummary(const std::vector<FileJob>& jobs, const std::vector<FileR
   return summary;
 }
 
-std::string ProgressText(const std::vector<FileJob>& jobs, const NameStyle& names) {
+std::string ProgressText(const std::vector<FileJob>& jobs, const NameStyle& names,
+                         std::size_t columns) {
   std::size_t done = 0;
   std::size_t current = jobs.size();
   for (std::size_t k = 0; k < jobs.size(); ++k) {
@@ -135,20 +137,30 @@ std::string ProgressText(const std::vector<FileJob>& jobs, const NameStyle& name
       current = k;
     }
   }
-  std::string text = "quolvex: ";
+  std::string head = "quolvex: ";
   if (jobs.size() > 1) {
-    text += std::to_string(done) + " of " + std::to_string(jobs.size()) + " files";
-    if (current < jobs.size()) text += ", ";
+    head += std::to_string(done) + " of " + std::to_string(jobs.size()) + " files";
   }
-  if (current < jobs.size()) {
-    text += ShownName(jobs[current].input, names);
-    const std::int64_t size = jobs[current].progress->size.load();
-    const std::int64_t decoded = jobs[current].progress->decoded.load();
-    if (size > 0 && decoded > 0) {
-      text += " " + std::to_string(decoded >= size ? 100 : decoded * 100 / size) + "%";
-    }
+  if (current == jobs.size()) return head;
+  if (jobs.size() > 1) head += ", ";
+  std::string percent;
+  const std::int64_t size = jobs[current].progress->size.load();
+  const std::int64_t decoded = jobs[current].progress->decoded.load();
+  if (size > 0 && decoded > 0) {
+    percent = " " + std::to_string(decoded >= size ? 100 : decoded * 100 / size) + "%";
   }
-  return text;
+  const std::string name = ShownName(jobs[current].input, names);
+  const std::size_t fixed = TerminalColumns(head) + TerminalColumns(percent);
+  if (fixed + TerminalColumns(name) <= columns) return head + name + percent;
+  // "..." and at least this much of the name's end, or no name at all.
+  constexpr std::size_t kShortestNameEnd = 4;
+  constexpr std::string_view kCut = "...";
+  if (columns >= fixed + kCut.size() + kShortestNameEnd) {
+    return head + std::string(kCut) +
+           std::string(LastTerminalColumns(name, columns - fixed - kCut.size())) + percent;
+  }
+  if (jobs.size() > 1) head.resize(head.size() - 2);  // the ", "
+  return head;
 }
 
 }  // namespace quolvex

@@ -33,6 +33,10 @@ std::string RunSummary(const std::vector<FileJob>& jobs, const std::vector<FileR
 // What the progress line says: "quolvex: 3 of 10 files, SEEN0004.TXT 42%",
 // or for a run of one file "quolvex: SEEN0004.TXT 42%". The percentage is
 // left out until the conversion has said how far it is.
-std::string ProgressText(const std::vector<FileJob>& jobs, const NameStyle& names = NameStyle());
+// A line longer than `columns` loses the file name's start first ("...",
+// then its end), then the name and percentage, so that the files done of
+// the files stay in sight.
+std::string ProgressText(const std::vector<FileJob>& jobs, const NameStyle& names = NameStyle(),
+                         std::size_t columns = static_cast<std::size_t>(-1));
 
 }  // namespace quolvex

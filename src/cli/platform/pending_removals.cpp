@@ -1,15 +1,10 @@
 #include "cli/platform/pending_removals.h"
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 
-#ifdef _WIN32
-#include "cli/platform/windows/windows_api.h"
-#else
-#include <fcntl.h>
-#include <time.h>
-#include <unistd.h>
-#endif
+#include "cli/platform/ending_calls.h"
 
 namespace quolvex {
 
@@ -32,37 +27,31 @@ static_assert(std::atomic<int>::is_always_lock_free, "the signal handler uses it
 
 Slot gSlots[kSlots];
 
-void Remove(const Slot& slot) {
-#ifdef _WIN32
-  DeleteFileW(slot.name);
-#else
-  unlinkat(slot.folder, slot.name, 0);
-#endif
-}
-
 // How long the handler waits for the slots being filled, in all.
 constexpr int kMostWaitMs = 3000;
 
-void SleepAMillisecond() {
-#ifdef _WIN32
-  Sleep(1);
-#else
-  const timespec millisecond{0, 1000000};
-  nanosleep(&millisecond, nullptr);
-#endif
-}
-
 std::atomic<bool> gRemoving{false};
 
-// A handler has claimed the slot and ends the process: it is waited for.
-[[noreturn]] void AwaitTheEnd() {
-  for (;;) {
-#ifdef _WIN32
-    Sleep(INFINITE);
-#else
-    pause();
-#endif
-  }
+// The blanks that erase the progress line, when one is shown: "\r", then
+// as many spaces as the line's columns, then "\r" again.
+constexpr std::size_t kMostErasedColumns = 1024;
+std::atomic<std::size_t> gProgressColumns{0};
+static_assert(std::atomic<std::size_t>::is_always_lock_free, "the signal handler uses it");
+
+constexpr std::array<char, kMostErasedColumns> Spaces() {
+  std::array<char, kMostErasedColumns> spaces{};
+  for (char& space : spaces) space = ' ';
+  return spaces;
+}
+constexpr std::array<char, kMostErasedColumns> kSpaces = Spaces();
+
+void EraseTheProgressLine() {
+  std::size_t columns = gProgressColumns.load();
+  if (columns == 0) return;
+  if (columns > kMostErasedColumns) columns = kMostErasedColumns;
+  WriteToStandardErrorForEnd("\r", 1);
+  WriteToStandardErrorForEnd(kSpaces.data(), columns);
+  WriteToStandardErrorForEnd("\r", 1);
 }
 
 }  // namespace
@@ -80,7 +69,7 @@ bool PendingRemoval::Register(int folder, const NativeChar* name) {
     // is made, the process is ending. (Both sides store, then load.)
     if (gRemoving.load()) {
       gSlots[k].state.store(kFree);
-      AwaitTheEnd();
+      WaitForTheEnd();
     }
     return true;
   }
@@ -95,13 +84,19 @@ void PendingRemoval::Clear() {
   if (slot_ < 0) return;
   int expected = gSlots[slot_].state.load();
   if (expected == kRemoving || !gSlots[slot_].state.compare_exchange_strong(expected, kFree)) {
-    AwaitTheEnd();
+    WaitForTheEnd();
   }
   slot_ = -1;
 }
 
+void EraseOnEnd(std::size_t columns) {
+  if (columns != 0) InstallCleanupOnce();
+  gProgressColumns.store(columns);
+}
+
 void RemovePendingFiles() {
-  if (gRemoving.exchange(true)) AwaitTheEnd();  // another thread ends the process
+  if (gRemoving.exchange(true)) WaitForTheEnd();  // another thread ends the process
+  EraseTheProgressLine();
   int waited = 0;
   for (Slot& slot : gSlots) {
     int expected = slot.state.load();
@@ -114,7 +109,7 @@ void RemovePendingFiles() {
       }
       if (expected != kReady) break;
       if (slot.state.compare_exchange_strong(expected, kRemoving)) {
-        Remove(slot);
+        RemoveFileForEnd(slot.folder, slot.name);
         break;
       }
     }

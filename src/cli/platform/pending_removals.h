@@ -6,6 +6,8 @@
 // for a slot being filled, so that no file can appear after it has passed.
 #pragma once
 
+#include <cstddef>
+
 namespace quolvex {
 
 #ifdef _WIN32
@@ -44,7 +46,14 @@ class PendingRemoval {
 // Safe in a signal handler: atomic loads and stores, a sleep while it
 // waits, and one system call per file. A second caller, on another thread,
 // waits for the first to end the process.
+// It first erases the progress line that EraseOnEnd last named.
 void RemovePendingFiles();
+
+// A progress line of `columns` columns is on standard error (a terminal):
+// a signal that ends the process erases it before the process dies, so
+// that no line is left without its end. 0: none is shown. Installs the
+// cleanup when a line is first shown.
+void EraseOnEnd(std::size_t columns);
 
 // Installs what removes the files when the process is ended (the signal
 // handlers; the console handler on Windows), the first time it is called:
