@@ -3,8 +3,6 @@
 #include <charconv>
 #include <cstring>
 
-#include "core/output/line_rewrites.h"
-
 namespace quolvex {
 
 void FormatArg::AppendTo(TextBuffer& buffer) const {
@@ -16,8 +14,6 @@ void FormatArg::AppendTo(TextBuffer& buffer) const {
   char* const room = buffer.Room(kLongestNumber);
   buffer.End(std::to_chars(room, room + kLongestNumber, number_).ptr);
 }
-
-void PendingLine::EndPiece() { ApplyLineRewrites(buffer_, committed_); }
 
 // The format was split when it was built: each literal run is copied in
 // whole chunks (the text is padded for it), with no search for the next '%'.

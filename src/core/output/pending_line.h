@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "core/output/format.h"
+#include "core/output/line_rewrites.h"
 #include "core/output/text_buffer.h"
 
 namespace quolvex {
@@ -33,7 +34,7 @@ class PendingLine {
   // For a piece written straight behind the line (converted text): the
   // buffer to append it to, and the rewrites once the piece is complete.
   TextBuffer& PieceBuffer() { return buffer_; }
-  void EndPiece();
+  void EndPiece() { ApplyLineRewrites(buffer_, committed_); }
 
   std::string_view text() const { return buffer_.view().substr(committed_); }
   std::size_t size() const { return buffer_.size() - committed_; }
