@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace quolvex {
@@ -50,8 +51,9 @@ class AddressMap {
     if (blockRoom_ != 0 && step <= kMaxStep && outputDistance <= kMaxOutputDistance) {
       --blockRoom_;
       latestImageOffset_ = static_cast<std::uint32_t>(imageOffset);
-      steps_.push_back(static_cast<std::uint8_t>(step));
-      outputDistances_.push_back(static_cast<std::uint16_t>(outputDistance));
+      steps_[count_] = static_cast<std::uint8_t>(step);
+      outputDistances_[count_] = static_cast<std::uint16_t>(outputDistance);
+      ++count_;
       return;
     }
     PushInNewBlock(imageOffset, output);
@@ -59,7 +61,7 @@ class AddressMap {
   // The output offset of the entry whose start offset is `imageOffset`, if any.
   bool Find(std::int32_t imageOffset, std::uint32_t& outputOffset) const;
 
-  std::int32_t instructionCount() const { return static_cast<std::int32_t>(steps_.size()); }
+  std::int32_t instructionCount() const { return static_cast<std::int32_t>(count_); }
 
   // Reads the entries in decode order, one at a time.
   class Reader {
@@ -78,8 +80,7 @@ class AddressMap {
   std::vector<AddressEntry> entries() const;
   // The bytes the map's entries take.
   std::size_t memoryBytes() const {
-    return blocks_.size() * sizeof(Block) +
-           steps_.size() * (sizeof(std::uint8_t) + sizeof(std::uint16_t));
+    return blocks_.size() * sizeof(Block) + count_ * (sizeof(std::uint8_t) + sizeof(std::uint16_t));
   }
 
  private:
@@ -95,11 +96,17 @@ class AddressMap {
 
   // Starts a block with the entry; stops the run if the map is full.
   void PushInNewBlock(std::int32_t imageOffset, std::uint32_t outputOffset);
+  // Room for twice as many entries, should the image's bound not hold them.
+  void GrowEntries();
   std::vector<Block> blocks_;
   // For every entry: how far its start lies past the entry before (0 for a
   // block's first), and how far its output offset lies past its block's.
-  std::vector<std::uint8_t> steps_;
-  std::vector<std::uint16_t> outputDistances_;
+  // Plain arrays, not vectors: a block's room, which the common entry
+  // tests anyway, is kept within them, and an entry is two stores.
+  std::unique_ptr<std::uint8_t[]> steps_;
+  std::unique_ptr<std::uint16_t[]> outputDistances_;
+  std::size_t count_ = 0;
+  std::size_t capacity_ = 0;
   // The latest entry's start, the latest block's output offset, and how
   // many more entries the block may take (none before the first block, and
   // none once the map is full).
