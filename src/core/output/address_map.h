@@ -48,12 +48,17 @@ class AddressMap {
     // latest start and the distance from the block's output are non-negative.
     const std::uint32_t step = static_cast<std::uint32_t>(imageOffset) - latestImageOffset_;
     const std::uint32_t outputDistance = output - blockOutputOffset_;
-    if (blockRoom_ != 0 && step <= kMaxStep && outputDistance <= kMaxOutputDistance) {
+    // Both distances in range in one test; the stores come last, as a
+    // byte's store could otherwise make every member be read again.
+    if (((step & ~kMaxStep) | (outputDistance & ~kMaxOutputDistance)) == 0 && blockRoom_ != 0) {
+      const std::size_t entry = count_;
+      std::uint8_t* const steps = steps_.get();
+      std::uint16_t* const outputDistances = outputDistances_.get();
       --blockRoom_;
       latestImageOffset_ = static_cast<std::uint32_t>(imageOffset);
-      steps_[count_] = static_cast<std::uint8_t>(step);
-      outputDistances_[count_] = static_cast<std::uint16_t>(outputDistance);
-      ++count_;
+      count_ = entry + 1;
+      outputDistances[entry] = static_cast<std::uint16_t>(outputDistance);
+      steps[entry] = static_cast<std::uint8_t>(step);
       return;
     }
     PushInNewBlock(imageOffset, output);
@@ -87,6 +92,9 @@ class AddressMap {
   static constexpr std::size_t kBlockEntries = 64;
   static constexpr std::uint32_t kMaxStep = 0xFF;
   static constexpr std::uint32_t kMaxOutputDistance = 0xFFFF;
+  static_assert(((kMaxStep + 1) & kMaxStep) == 0 &&
+                    ((kMaxOutputDistance + 1) & kMaxOutputDistance) == 0,
+                "RecordInstruction tests the distances as masks");
 
   struct Block {
     std::int32_t imageOffset;

@@ -36,7 +36,9 @@ class PendingLine {
   TextBuffer& PieceBuffer() { return buffer_; }
   void EndPiece() { ApplyLineRewrites(buffer_, committed_); }
 
-  std::string_view text() const { return buffer_.view().substr(committed_); }
+  std::string_view text() const {
+    return {buffer_.view().data() + committed_, buffer_.size() - committed_};
+  }
   std::size_t size() const { return buffer_.size() - committed_; }
   bool empty() const { return buffer_.size() == committed_; }
   void Clear() { buffer_.Truncate(committed_); }
