@@ -51,6 +51,7 @@ class Format {
       ++runs_[directives_];
     }
     literalBytes_ = length;
+    for (std::size_t k = 0; k <= directives_; ++k) shortRuns_ = shortRuns_ && runs_[k] <= kChunk;
   }
 
   constexpr bool present() const { return present_; }
@@ -59,6 +60,8 @@ class Format {
   std::size_t run(std::size_t k) const { return runs_[k]; }
   // The literal text's length: all the runs.
   std::size_t literalBytes() const { return literalBytes_; }
+  // Whether every run fits in one chunk.
+  bool shortRuns() const { return shortRuns_; }
 
  private:
   // Never defined, and not constexpr: reaching it makes the constant that
@@ -70,6 +73,7 @@ class Format {
   std::uint8_t runs_[kMostDirectives + 1] = {};
   std::size_t directives_ = 0;
   std::size_t literalBytes_ = 0;
+  bool shortRuns_ = true;
   bool present_ = false;
 };
 

@@ -8,8 +8,6 @@ namespace quolvex {
 
 namespace {
 
-constexpr std::size_t kLongestNumber = 11;  // "-2147483648"
-
 // Copies a literal run in whole chunks (the format's text is padded for
 // it) to `out`, which has room for the chunks; returns the run's end. The
 // first chunk is copied whatever the run's length, as most runs are one
@@ -25,7 +23,7 @@ char* CopyRun(const char* literal, std::size_t run, char* out) {
 // The room for a format's literal text, a number for every directive and
 // the last chunk's overrun.
 std::size_t RoomFor(const Format& format) {
-  return format.literalBytes() + format.directives() * kLongestNumber + Format::kChunk;
+  return format.literalBytes() + format.directives() * PendingLine::kLongestNumber + Format::kChunk;
 }
 
 }  // namespace
@@ -34,7 +32,8 @@ std::size_t RoomFor(const Format& format) {
 // whole chunks, with no search for the next '%'. Room is taken once for
 // the literal text and the numbers; a text argument takes its own, after
 // which the rest is taken again.
-void PendingLine::Append(const Format& format, const FormatArg* args, const FormatArg* argsEnd) {
+void PendingLine::AppendFormatted(const Format& format, const FormatArg* args,
+                                  const FormatArg* argsEnd) {
   const char* literal = format.text();
   const std::size_t directives = format.directives();
   const std::size_t present = std::min<std::size_t>(directives, argsEnd - args);
@@ -44,7 +43,7 @@ void PendingLine::Append(const Format& format, const FormatArg* args, const Form
     if (k < present) {
       const FormatArg& arg = args[k];
       if (!arg.isText()) {
-        out = std::to_chars(out, out + kLongestNumber, arg.number()).ptr;
+        out = std::to_chars(out, out + PendingLine::kLongestNumber, arg.number()).ptr;
       } else {
         buffer_.End(out);
         buffer_.append(arg.text());
