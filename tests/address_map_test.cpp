@@ -28,8 +28,9 @@ TEST(AddressMap, OutputOffsetsPastFourGiBSaturate) {
 
 // The plain form of the map, a sorted list of entries searched by binary
 // search, is the reference: random runs of offsets whose steps range from
-// nothing to far beyond 16 bits, 8 bits on either side included, and
-// output offsets beyond 32 bits, which saturate.
+// nothing to far beyond 16 bits, 8 bits on either side included, output
+// offsets beyond 32 bits, which saturate, and more entries than the map was
+// reserved for.
 TEST(AddressMap, AgreesWithASortedListOfEntries) {
   std::mt19937 random(2024);
   for (int round = 0; round < 40; ++round) {
@@ -46,7 +47,9 @@ TEST(AddressMap, AgreesWithASortedListOfEntries) {
       }
     };
     std::vector<AddressEntry> plain;
-    AddressMap map(1 << 30);
+    // Every other round the map is reserved for a 16-byte image, whose room
+    // the entries outgrow.
+    AddressMap map(round % 2 == 0 ? 1 << 30 : 16);
     std::int64_t imageOffset = random() % 1000;
     std::uint64_t outputOffset = round % 4 == 0 ? 0xFFFF0000u : 0;
     const int count = 1 + static_cast<int>(random() % 3000);

@@ -44,6 +44,12 @@ TEST(ValueOperand, WorkedExamplesAndLengths) {
     Scenario s;
     s.Bytes({0x19, 0x02}).Bytes(k.operand).Byte(0x15);
     EXPECT_EQ(ScriptThenEnd(s), std::string(k.line) + "end\n") << k.name;
+    // Followed by bytes that are never decoded, each operand is read from a
+    // word of eight bytes at once: the bytes past its length must not count.
+    s.Byte(0x00).Bytes({0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE});
+    const ConversionResult padded = Convert(s);
+    EXPECT_EQ(padded.status, kSuccess) << k.name;
+    EXPECT_EQ(padded.script, std::string(k.line) + "end\n") << k.name << ", padded";
   }
 }
 

@@ -105,16 +105,19 @@ std::int32_t CodeStart(Image& image) {
 
 }  // namespace
 
-inline void Decoder::DecodeInstruction() {
+inline std::uint8_t Decoder::DecodeInstruction() {
   Image& image = decoding_.image;
   // Set first, so that a full address map reports this instruction.
-  instructionStart_ = image.cursor;
-  decoding_.script.RecordInstruction(image.cursor);
-  decoding_.opcode = image.ReadByte();
-  if (observer_ != nullptr) observer_->InstructionRead(instructionStart_, decoding_.opcode);
-  const Handler handler = kOpcodeTable[decoding_.opcode];
-  if (handler == nullptr) StopWithError("no instruction has opcode 0x%02x", decoding_.opcode);
+  const std::int32_t start = image.cursor;
+  instructionStart_ = start;
+  decoding_.script.RecordInstruction(start);
+  const std::uint8_t opcode = image.ReadByte();
+  decoding_.opcode = opcode;
+  if (observer_ != nullptr) observer_->InstructionRead(start, opcode);
+  const Handler handler = kOpcodeTable[opcode];
+  if (handler == nullptr) StopWithError("no instruction has opcode 0x%02x", opcode);
   handler(decoding_);
+  return opcode;
 }
 
 void Decoder::Run() {
@@ -125,8 +128,7 @@ void Decoder::Run() {
   bool ended = false;
   unsigned untilProgress = kProgressInterval;
   do {
-    DecodeInstruction();
-    ended = ended || decoding_.opcode == kEndOpcode;
+    ended = DecodeInstruction() == kEndOpcode || ended;
     if (filters_.Judge(script.lineHead()) == Verdict::kCommit) {
       script.Commit();
     } else {

@@ -40,8 +40,8 @@ class Decoder {
 
  private:
   // Decodes exactly one instruction at the cursor: records its address-map
-  // entry, reads its opcode and runs its handler.
-  inline void DecodeInstruction();
+  // entry, reads its opcode and runs its handler. Returns the opcode.
+  inline std::uint8_t DecodeInstruction();
 
   Decoding decoding_;
   SequenceFilters filters_;

@@ -120,8 +120,14 @@ static_assert(EverySignatureAndExpectationIsInTheLineHead(),
 
 bool Matches(const FilterRule& rule, std::string_view line) {
   if (line[0] != rule.signatures.first->front()) return false;
+  // A signature's last byte first: it turns most lines away without the
+  // call of a whole comparison ("var" lines differ from the variable
+  // signatures mostly there).
   for (std::string_view signature : rule.signatures) {
-    if (StartsWith(line, signature)) return true;
+    const std::size_t last = signature.size() - 1;
+    if (line.size() > last && line[last] == signature[last] && StartsWith(line, signature)) {
+      return true;
+    }
   }
   return false;
 }

@@ -23,10 +23,12 @@ void RunForm(Decoding& d, const Form& form) {
   FormatArg printed[kMostPrintedOperands];
   std::size_t count = 0;
   for (const char* kind = form.operands; *kind != '\0'; ++kind) {
+    // Most operands are printed values: tested before the switch's jump.
+    if (*kind == 'v') {
+      printed[count++] = ReadValue(d);
+      continue;
+    }
     switch (*kind) {
-      case 'v':
-        printed[count++] = ReadValue(d);
-        break;
       case 'x':
         ReadValue(d);
         break;

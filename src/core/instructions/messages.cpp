@@ -54,8 +54,7 @@ void DecodeSkipped(Decoding& d) {
 // every message; with its line feed it is one piece for the rewrites.
 void DecodeMessageText(Decoding& d) {
   TextBuffer& piece = d.script.PieceBuffer();
-  AppendText(d.image, d.script.line(), piece);
-  piece.push_back('\n');
+  AppendText(d.image, d.script.line(), piece, '\n');
   d.script.EndPiece();
 }
 

@@ -1,6 +1,7 @@
 #include "core/output/address_map.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/base/stops.h"
 
@@ -18,20 +19,36 @@ AddressMap::AddressMap(std::int64_t imageSize) {
   // name) allows fewer than imageSize / 256 times.
   const std::int64_t shortBlocks = bytes / 128 + 2;
   blocks_.reserve(static_cast<std::size_t>(entries / std::int64_t{kBlockEntries} + shortBlocks));
-  steps_.reserve(static_cast<std::size_t>(entries));
-  outputDistances_.reserve(static_cast<std::size_t>(entries));
+  // Not value-initialised: the pages stay untouched until entries fill them.
+  capacity_ = static_cast<std::size_t>(entries);
+  steps_.reset(new std::uint8_t[capacity_]);             // NOLINT: uninitialised by design
+  outputDistances_.reset(new std::uint16_t[capacity_]);  // NOLINT: uninitialised by design
+}
+
+void AddressMap::GrowEntries() {
+  const std::size_t capacity = std::max<std::size_t>(2 * capacity_, kBlockEntries);
+  std::unique_ptr<std::uint8_t[]> steps(new std::uint8_t[capacity]);              // NOLINT
+  std::unique_ptr<std::uint16_t[]> outputDistances(new std::uint16_t[capacity]);  // NOLINT
+  std::copy(steps_.get(), steps_.get() + count_, steps.get());
+  std::copy(outputDistances_.get(), outputDistances_.get() + count_, outputDistances.get());
+  steps_ = std::move(steps);
+  outputDistances_ = std::move(outputDistances);
+  capacity_ = capacity;
 }
 
 void AddressMap::PushInNewBlock(std::int32_t imageOffset, std::uint32_t outputOffset) {
-  QUOLVEX_ASSERT(steps_.size() < static_cast<std::size_t>(kMaxInstructions),
-                 "adrCnt < MAX_ADR_BUF_NUM", 26);
-  blocks_.push_back({imageOffset, outputOffset, static_cast<std::uint32_t>(steps_.size())});
-  steps_.push_back(0);
-  outputDistances_.push_back(0);
+  QUOLVEX_ASSERT(count_ < static_cast<std::size_t>(kMaxInstructions), "adrCnt < MAX_ADR_BUF_NUM",
+                 26);
+  if (count_ == capacity_) GrowEntries();
+  blocks_.push_back({imageOffset, outputOffset, static_cast<std::uint32_t>(count_)});
+  steps_[count_] = 0;
+  outputDistances_[count_] = 0;
+  ++count_;
   latestImageOffset_ = static_cast<std::uint32_t>(imageOffset);
   blockOutputOffset_ = outputOffset;
-  blockRoom_ =
-      std::min(kBlockEntries - 1, static_cast<std::size_t>(kMaxInstructions) - steps_.size());
+  // The block's room stays within the arrays' too.
+  blockRoom_ = std::min(
+      {kBlockEntries - 1, static_cast<std::size_t>(kMaxInstructions) - count_, capacity_ - count_});
 }
 
 bool AddressMap::Find(std::int32_t imageOffset, std::uint32_t& outputOffset) const {
@@ -41,7 +58,7 @@ bool AddressMap::Find(std::int32_t imageOffset, std::uint32_t& outputOffset) con
                        [](std::int32_t target, const Block& b) { return target < b.imageOffset; });
   if (block == blocks_.begin()) return false;
   --block;
-  const std::size_t last = block + 1 == blocks_.end() ? steps_.size() : (block + 1)->firstEntry;
+  const std::size_t last = block + 1 == blocks_.end() ? count_ : (block + 1)->firstEntry;
   const std::int64_t distance = std::int64_t{imageOffset} - block->imageOffset;
   std::int64_t start = 0;  // of entry k, from the block's first
   for (std::size_t k = block->firstEntry; k < last && start <= distance; ++k) {
@@ -55,7 +72,7 @@ bool AddressMap::Find(std::int32_t imageOffset, std::uint32_t& outputOffset) con
 }
 
 bool AddressMap::Reader::Next(AddressEntry& entry) {
-  if (entry_ >= map_.steps_.size()) return false;
+  if (entry_ >= map_.count_) return false;
   if (block_ + 1 < map_.blocks_.size() && map_.blocks_[block_ + 1].firstEntry == entry_) ++block_;
   const Block& block = map_.blocks_[block_];
   if (entry_ == block.firstEntry) start_ = block.imageOffset;
@@ -67,7 +84,7 @@ bool AddressMap::Reader::Next(AddressEntry& entry) {
 
 std::vector<AddressEntry> AddressMap::entries() const {
   std::vector<AddressEntry> all;
-  all.reserve(steps_.size());
+  all.reserve(count_);
   Reader reader(*this);
   for (AddressEntry entry{}; reader.Next(entry);) all.push_back(entry);
   return all;

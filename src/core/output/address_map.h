@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace quolvex {
@@ -47,11 +48,17 @@ class AddressMap {
     // latest start and the distance from the block's output are non-negative.
     const std::uint32_t step = static_cast<std::uint32_t>(imageOffset) - latestImageOffset_;
     const std::uint32_t outputDistance = output - blockOutputOffset_;
-    if (blockRoom_ != 0 && step <= kMaxStep && outputDistance <= kMaxOutputDistance) {
+    // Both distances in range in one test; the stores come last, as a
+    // byte's store could otherwise make every member be read again.
+    if (((step & ~kMaxStep) | (outputDistance & ~kMaxOutputDistance)) == 0 && blockRoom_ != 0) {
+      const std::size_t entry = count_;
+      std::uint8_t* const steps = steps_.get();
+      std::uint16_t* const outputDistances = outputDistances_.get();
       --blockRoom_;
       latestImageOffset_ = static_cast<std::uint32_t>(imageOffset);
-      steps_.push_back(static_cast<std::uint8_t>(step));
-      outputDistances_.push_back(static_cast<std::uint16_t>(outputDistance));
+      count_ = entry + 1;
+      outputDistances[entry] = static_cast<std::uint16_t>(outputDistance);
+      steps[entry] = static_cast<std::uint8_t>(step);
       return;
     }
     PushInNewBlock(imageOffset, output);
@@ -59,7 +66,7 @@ class AddressMap {
   // The output offset of the entry whose start offset is `imageOffset`, if any.
   bool Find(std::int32_t imageOffset, std::uint32_t& outputOffset) const;
 
-  std::int32_t instructionCount() const { return static_cast<std::int32_t>(steps_.size()); }
+  std::int32_t instructionCount() const { return static_cast<std::int32_t>(count_); }
 
   // Reads the entries in decode order, one at a time.
   class Reader {
@@ -78,14 +85,16 @@ class AddressMap {
   std::vector<AddressEntry> entries() const;
   // The bytes the map's entries take.
   std::size_t memoryBytes() const {
-    return blocks_.size() * sizeof(Block) +
-           steps_.size() * (sizeof(std::uint8_t) + sizeof(std::uint16_t));
+    return blocks_.size() * sizeof(Block) + count_ * (sizeof(std::uint8_t) + sizeof(std::uint16_t));
   }
 
  private:
   static constexpr std::size_t kBlockEntries = 64;
   static constexpr std::uint32_t kMaxStep = 0xFF;
   static constexpr std::uint32_t kMaxOutputDistance = 0xFFFF;
+  static_assert(((kMaxStep + 1) & kMaxStep) == 0 &&
+                    ((kMaxOutputDistance + 1) & kMaxOutputDistance) == 0,
+                "RecordInstruction tests the distances as masks");
 
   struct Block {
     std::int32_t imageOffset;
@@ -95,11 +104,17 @@ class AddressMap {
 
   // Starts a block with the entry; stops the run if the map is full.
   void PushInNewBlock(std::int32_t imageOffset, std::uint32_t outputOffset);
+  // Room for twice as many entries, should the image's bound not hold them.
+  void GrowEntries();
   std::vector<Block> blocks_;
   // For every entry: how far its start lies past the entry before (0 for a
   // block's first), and how far its output offset lies past its block's.
-  std::vector<std::uint8_t> steps_;
-  std::vector<std::uint16_t> outputDistances_;
+  // Plain arrays, not vectors: a block's room, which the common entry
+  // tests anyway, is kept within them, and an entry is two stores.
+  std::unique_ptr<std::uint8_t[]> steps_;
+  std::unique_ptr<std::uint16_t[]> outputDistances_;
+  std::size_t count_ = 0;
+  std::size_t capacity_ = 0;
   // The latest entry's start, the latest block's output offset, and how
   // many more entries the block may take (none before the first block, and
   // none once the map is full).

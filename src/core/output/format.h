@@ -50,12 +50,18 @@ class Format {
       text_[length++] = *at;
       ++runs_[directives_];
     }
+    literalBytes_ = length;
+    for (std::size_t k = 0; k <= directives_; ++k) shortRuns_ = shortRuns_ && runs_[k] <= kChunk;
   }
 
   constexpr bool present() const { return present_; }
   constexpr std::size_t directives() const { return directives_; }
   const char* text() const { return text_; }
   std::size_t run(std::size_t k) const { return runs_[k]; }
+  // The literal text's length: all the runs.
+  std::size_t literalBytes() const { return literalBytes_; }
+  // Whether every run fits in one chunk.
+  bool shortRuns() const { return shortRuns_; }
 
  private:
   // Never defined, and not constexpr: reaching it makes the constant that
@@ -66,6 +72,8 @@ class Format {
   char text_[kLongest + kChunk] = {};
   std::uint8_t runs_[kMostDirectives + 1] = {};
   std::size_t directives_ = 0;
+  std::size_t literalBytes_ = 0;
+  bool shortRuns_ = true;
   bool present_ = false;
 };
 
@@ -91,7 +99,9 @@ class FormatArg {
   FormatArg(const TextBuffer& text) { SetText(text.view()); }  // NOLINT
   FormatArg(const char* text) { SetText(text); }               // NOLINT
 
-  void AppendTo(TextBuffer& buffer) const;
+  bool isText() const { return isText_; }
+  std::string_view text() const { return {text_, size_}; }
+  std::int32_t number() const { return number_; }
 
  private:
   void SetText(std::string_view text) {

@@ -27,7 +27,6 @@ constexpr bool EverySignatureHasThePrefix() {
   return true;
 }
 static_assert(EverySignatureHasThePrefix(), "ApplyLineRewrites would pass over a rewrite");
-static_assert(kRewritePrefix == "img", "ApplyLineRewrites tests the prefix letter by letter");
 
 constexpr bool EverySignatureIsInTheLineHead() {
   for (const LineRewrite& rewrite : kLineRewrites) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 #include "core/output/text_buffer.h"
@@ -27,8 +28,8 @@ constexpr std::string_view kRewritePrefix = "img";
 // not begin with the prefix that all signatures share and are turned away
 // here, inline.
 inline void ApplyLineRewrites(TextBuffer& buffer, std::size_t start) {
-  const std::string_view line = buffer.view().substr(start);
-  if (line.size() >= kRewritePrefix.size() && line[0] == 'i' && line[1] == 'm' && line[2] == 'g') {
+  if (buffer.size() - start >= kRewritePrefix.size() &&
+      std::memcmp(&buffer[start], kRewritePrefix.data(), kRewritePrefix.size()) == 0) {
     RewriteImageLine(buffer, start);
   }
 }

@@ -60,9 +60,11 @@ char* ConvertCharacters(std::string_view source, char* out) {
 // Chosen once, when the program starts.
 const bool kUseSsse3 = HasSsse3();
 const auto kConvertText = kUseSsse3 ? ConvertTextSsse3 : ConvertTextPlain;
-const auto kConvertCString = kUseSsse3 ? ConvertCStringSsse3 : ConvertCStringPlain;
 
 }  // namespace
+
+const ConvertCStringFunction kChosenConvertCString =
+    kUseSsse3 ? ConvertCStringSsse3 : ConvertCStringPlain;
 
 char* ConvertTextPlain(std::string_view source, char* out) {
   return ConvertCharacters(source, out);
@@ -81,10 +83,6 @@ char* ConvertText(std::string_view source, char* out) {
                                   [](char b) { return static_cast<std::uint8_t>(b) >= 0x80; });
   if (plain == source.end()) return std::copy(source.begin(), source.end(), out);
   return kConvertText(source, out);
-}
-
-ConvertedCString ConvertCString(std::string_view rest, char* out) {
-  return kConvertCString(rest, out);
 }
 
 }  // namespace quolvex

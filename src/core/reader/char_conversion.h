@@ -32,11 +32,19 @@ struct ConvertedCString {
   char* end;           // of what was written
 };
 
+// The implementation that ConvertCString calls, chosen once by the
+// processor when the program starts.
+using ConvertCStringFunction = ConvertedCString (*)(std::string_view rest, char* out);
+extern const ConvertCStringFunction kChosenConvertCString;
+
 // Converts the text that `rest` begins with, up to its first 0x00, into
 // `out`, which has room for MostConvertedBytes(rest.size()) +
 // kConversionSlack bytes. Reads nothing outside `rest`. When `rest` holds
 // no 0x00 the length is kNoTerminator and what `out` holds is unspecified.
-ConvertedCString ConvertCString(std::string_view rest, char* out);
+// Inline, so that a literal's read calls the implementation directly.
+inline ConvertedCString ConvertCString(std::string_view rest, char* out) {
+  return kChosenConvertCString(rest, out);
+}
 
 // The two implementations that the functions above choose between, once,
 // by the processor. The plain one runs anywhere and is the reference the

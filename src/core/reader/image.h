@@ -56,6 +56,19 @@ class Image {
     return start;
   }
 
+  // The eight bytes at the cursor, least significant first, when the window
+  // holds them; false, and `word` untouched, when it does not. The cursor
+  // stays.
+  bool PeekWord(std::uint64_t& word) const {
+    if (std::int64_t{cursor} + 8 > end_) return false;
+    const std::uint8_t* p = At(cursor);
+    // Written out, so that the compiler makes it one load.
+    word = std::uint64_t{p[0]} | std::uint64_t{p[1]} << 8 | std::uint64_t{p[2]} << 16 |
+           std::uint64_t{p[3]} << 24 | std::uint64_t{p[4]} << 32 | std::uint64_t{p[5]} << 40 |
+           std::uint64_t{p[6]} << 48 | std::uint64_t{p[7]} << 56;
+    return true;
+  }
+
   // Four bytes at the cursor, least significant first, signed.
   std::int32_t ReadInt32() {
     const std::uint8_t* p = Take(4);

@@ -5,7 +5,28 @@
 
 namespace quolvex {
 
+namespace {
+
+// For each length field, the bits of the bytes after the first that the
+// operand holds.
+constexpr std::uint64_t kFollowingBytes[8] = {
+    0, 0, 0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF, 0xFFFFFFFFFF, 0xFFFFFFFFFFFF,
+};
+
+}  // namespace
+
 ValueOperand ReadValueOperand(Image& image) {
+  // Where the window holds eight bytes, the operand is taken from them in
+  // one word, without a loop over its bytes.
+  std::uint64_t word = 0;
+  if (image.PeekWord(word)) {
+    const auto first = static_cast<std::uint8_t>(word);
+    const int length = ValueLength(first);
+    image.Take(length);
+    const auto rest = static_cast<std::uint32_t>(word >> 8 & kFollowingBytes[length]);
+    return {static_cast<std::int32_t>(rest * 16u + (first & 0x0Fu)), (first & 0x80) != 0};
+  }
+  // Near the window's end, byte by byte.
   const std::uint8_t first = image.Peek();
   const int length = ValueLength(first);
   const std::uint8_t* bytes = image.Take(length);
@@ -16,12 +37,9 @@ ValueOperand ReadValueOperand(Image& image) {
   return {static_cast<std::int32_t>(rest * 16u + (first & 0x0Fu)), (first & 0x80) != 0};
 }
 
-std::int32_t ReadValue(Image& image, PendingLine& line) {
-  const ValueOperand value = ReadValueOperand(image);
-  if (!value.isReference) return value.number;
+void AppendReferenceMarker(PendingLine& line, std::int32_t variable) {
   static constexpr Format kReferenceMarker = " vg[%d] ";
-  line.Append(kReferenceMarker, {value.number});
-  return 0;
+  line.Append(kReferenceMarker, {variable});
 }
 
 std::string_view StringVariableName(std::int32_t index, char (&buffer)[4]) {

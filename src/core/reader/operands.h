@@ -17,9 +17,17 @@ struct ValueOperand {
 };
 ValueOperand ReadValueOperand(Image& image);
 
+// Appends the marker " vg[N] " of variable N to `line`.
+void AppendReferenceMarker(PendingLine& line, std::int32_t variable);
+
 // A value operand as the instructions use it: a variable reference appends
-// its marker " vg[N] " to `line` at once and reads as 0.
-std::int32_t ReadValue(Image& image, PendingLine& line);
+// its marker to `line` at once and reads as 0.
+inline std::int32_t ReadValue(Image& image, PendingLine& line) {
+  const ValueOperand value = ReadValueOperand(image);
+  if (!value.isReference) return value.number;
+  AppendReferenceMarker(line, value.number);
+  return 0;
+}
 
 // The length field of the value operand that begins with `first`: the bytes
 // it occupies.

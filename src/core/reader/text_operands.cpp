@@ -58,17 +58,27 @@ void AppendLongLiteral(Image& image, TextBuffer& text, std::size_t tried) {
   }
 }
 
-// Reads a zero-terminated literal and appends its converted text.
-void AppendLiteral(Image& image, TextBuffer& text) {
-  const std::string_view rest = image.Window().substr(0, kLiteralBytes);
+// Converts a literal that ends within the first kLiteralBytes of the window
+// into the room behind `text`, which holds its converted bytes and more;
+// returns the end of what it wrote, the literal consumed, or null, with
+// nothing consumed, for a longer one.
+inline char* ConvertShortLiteral(Image& image, std::string_view window, TextBuffer& text) {
+  const std::string_view rest = window.substr(0, kLiteralBytes);
   const ConvertedCString converted =
       ConvertCString(rest, text.Room(MostConvertedBytes(rest.size()) + kConversionSlack));
-  if (converted.length == kNoTerminator) {
-    AppendLongLiteral(image, text, rest.size());
+  if (converted.length == kNoTerminator) return nullptr;
+  image.Take(static_cast<std::int32_t>(converted.length + 1));
+  return converted.end;
+}
+
+// Reads a zero-terminated literal and appends its converted text.
+void AppendLiteral(Image& image, TextBuffer& text) {
+  const std::string_view window = image.Window();
+  if (char* const end = ConvertShortLiteral(image, window, text)) {
+    text.End(end);
     return;
   }
-  text.End(converted.end);
-  image.Take(static_cast<std::int32_t>(converted.length + 1));
+  AppendLongLiteral(image, text, window.substr(0, kLiteralBytes).size());
 }
 
 }  // namespace
@@ -80,6 +90,25 @@ void AppendText(Image& image, PendingLine& line, TextBuffer& text) {
     return;
   }
   AppendLiteral(image, text);
+}
+
+// A message's text, one flat path for the common literal: the window is
+// looked at once, and the terminator goes into the room the conversion took,
+// which is larger than the literal it converted.
+void AppendText(Image& image, PendingLine& line, TextBuffer& text, char terminator) {
+  const std::string_view window = image.Window();
+  if (static_cast<std::uint8_t>(window[0]) != kReferenceForm) {
+    if (char* const end = ConvertShortLiteral(image, window, text)) {
+      *end = terminator;
+      text.End(end + 1);
+      return;
+    }
+    AppendLongLiteral(image, text, window.substr(0, kLiteralBytes).size());
+  } else {
+    image.ReadByte();
+    AppendReference(image, line, text);
+  }
+  text.push_back(terminator);
 }
 
 void ReadText(Image& image, PendingLine& line, TextBuffer& text) {

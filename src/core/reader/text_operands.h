@@ -16,6 +16,10 @@ void ReadText(Image& image, PendingLine& line, TextBuffer& text);
 // The same, appending the converted text to `text` instead.
 void AppendText(Image& image, PendingLine& line, TextBuffer& text);
 
+// The same, and `terminator` after the text: a message's line feed, written
+// into the room the conversion had anyway.
+void AppendText(Image& image, PendingLine& line, TextBuffer& text, char terminator);
+
 // A sequence of items ended by the item code 0x00. Replaces `text` with the
 // concatenation of the converted pieces.
 void ReadFormattedText(Image& image, PendingLine& line, TextBuffer& text);
