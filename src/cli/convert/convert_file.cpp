@@ -71,68 +71,70 @@ std::optional<FileResult> RefusedFirst(const FileJob& job, std::optional<Scenari
   return std::nullopt;
 }
 
-// Converts the scenario into `out` and puts the output in place. Every way
-// the environment fails leaves the destination as it was; a damaged
-// scenario leaves the output committed before the damage, unless the
-// previous one is to be kept.
-FileResult ConvertInto(const FileJob& job, FileEvents& events, OutputFile& out,
-                       ScenarioSource& scenario) {
+// Converts the scenario into `out`, leaving the output to be put in place.
+// Every way the environment fails leaves the destination as it was; a
+// damaged scenario leaves the output committed before the damage, unless
+// the previous one is to be kept.
+ConvertedFile ConvertInto(const FileJob& job, FileEvents& events, std::unique_ptr<OutputFile> out,
+                          ScenarioSource& scenario) {
   events.Started(job);
   ConversionSettings settings;
   if (job.progress != nullptr) settings.progress = &job.progress->decoded;
-  FileResult result;
+  ConvertedFile converted;
+  FileResult& result = converted.result;
   result.status = kRejected;
   Outcome end;
   try {
-    end = ConvertScenario(scenario, out, settings);
+    end = ConvertScenario(scenario, *out, settings);
   } catch (const FileError& error) {
-    out.Abandon();
+    out->Abandon();
     const bool input = error.action == FileAction::kRead;
     result.error = Named(error, input ? job.input : job.outputName);
-    return result;
+    return converted;
   }
   result.outcome = end;
   result.status = StatusOf(end);
   const bool outOfMemory = end.ending == Outcome::Ending::kOutOfMemory;
   if (!end.converted() && (outOfMemory || job.keepPreviousOnStop)) {
-    out.Abandon();
+    out->Abandon();
     result.previousKept = true;
-    result.previousExisted = out.ReplacesAFile();
-    return result;
+    result.previousExisted = out->ReplacesAFile();
+    return converted;
   }
-  try {
-    result.unchanged = out.Finish(job.keepUnchanged) == OutputFile::Placed::kUnchanged;
-    result.modeNotKept = !result.unchanged && out.ModeNotKept();
-  } catch (const FileError& error) {
-    result.error = Named(error, job.outputName);
-    result.status = kRejected;
-    return result;
-  }
-  result.left = end.converted() ? FileResult::Left::kWhole : FileResult::Left::kPartial;
-  return result;
+  converted.output = std::move(out);
+  return converted;
 }
 
 // Everything that can be refused is refused before the scenario is read:
 // the input, the output name, the destination; a pipe or a device is read
 // whole only then.
-FileResult Convert(const FileJob& job, FileEvents& events) {
+ConvertedFile Convert(const FileJob& job, FileEvents& events) {
   const std::filesystem::path input = PathFromArgument(job.input);
   std::optional<ScenarioFile> scenario;
-  if (std::optional<FileResult> refused = RefusedFirst(job, scenario)) return *refused;
+  if (std::optional<FileResult> refused = RefusedFirst(job, scenario)) {
+    return ConvertedFile{std::move(*refused), nullptr};
+  }
   std::unique_ptr<OutputFile> out;
   try {
     out = OutputFile::Open(PathFromArgument(job.outputName), job.capabilities);
   } catch (const FileError& error) {
-    return Refused(Refusal::kOutputRefused, Named(error, job.outputName));
+    return ConvertedFile{Refused(Refusal::kOutputRefused, Named(error, job.outputName)), nullptr};
   }
   ScenarioSource* source = nullptr;
   try {
     source = &scenario->Load();
   } catch (const FileError& error) {
-    return CannotOpen(job, input, error);
+    return ConvertedFile{CannotOpen(job, input, error), nullptr};
   }
   if (job.progress != nullptr) job.progress->size.store(source->Size());
-  return ConvertInto(job, events, *out, *source);
+  return ConvertInto(job, events, std::move(out), *source);
+}
+
+ConvertedFile OutOfMemory() {
+  ConvertedFile converted;
+  converted.result.outOfMemory = true;
+  converted.result.status = kRejected;
+  return converted;
 }
 
 }  // namespace
@@ -176,17 +178,34 @@ FileResult CheckFile(const FileJob& job) {
   return FileResult();
 }
 
-FileResult ConvertFile(const FileJob& job, FileEvents& events) {
-  FileResult result;
+ConvertedFile ConvertUntilPlaced(const FileJob& job, FileEvents& events) {
   try {
-    result = Convert(job, events);
+    return Convert(job, events);
   } catch (const std::bad_alloc&) {  // outside the conversion, which reports its own
-    result = FileResult();
-    result.outOfMemory = true;
-    result.status = kRejected;
+    return OutOfMemory();
   }
-  events.Ended(job, result);
-  return result;
+}
+
+void PlaceOutput(const FileJob& job, ConvertedFile& converted) {
+  if (!converted.output) return;
+  FileResult& result = converted.result;
+  const std::unique_ptr<OutputFile> out = std::move(converted.output);
+  try {
+    result.unchanged = out->Finish(job.keepUnchanged) == OutputFile::Placed::kUnchanged;
+    result.modeNotKept = !result.unchanged && out->ModeNotKept();
+  } catch (const FileError& error) {
+    result.error = Named(error, job.outputName);
+    result.status = kRejected;
+    return;
+  }
+  result.left = result.outcome->converted() ? FileResult::Left::kWhole : FileResult::Left::kPartial;
+}
+
+FileResult ConvertFile(const FileJob& job, FileEvents& events) {
+  ConvertedFile converted = ConvertUntilPlaced(job, events);
+  PlaceOutput(job, converted);
+  events.Ended(job, converted.result);
+  return std::move(converted.result);
 }
 
 }  // namespace quolvex

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -110,6 +111,17 @@ std::string JoinPath(const std::string& folder, const std::string& name);
 std::string OutputNameOf(const std::string& input, const std::string& outputFolder);
 
 FileResult ConvertFile(const FileJob& job, FileEvents& events);
+
+// ConvertFile in two steps, so that a run of many files can put outputs in
+// place off the threads that convert: the conversion, its output still to
+// be put in place; then putting it there, which completes the result.
+// ConvertUntilPlaced reports the start; the caller reports the end.
+struct ConvertedFile {
+  FileResult result;                   // as it stands before the output is in place
+  std::unique_ptr<OutputFile> output;  // null: there is none to put in place
+};
+ConvertedFile ConvertUntilPlaced(const FileJob& job, FileEvents& events);
+void PlaceOutput(const FileJob& job, ConvertedFile& converted);
 
 // Opens the job's input into `scenario` as ConvertFile opens it, or gives
 // the refusal that ConvertFile gives when it cannot (the job's own
