@@ -129,9 +129,9 @@ std::string OutputNameOf(const std::string& input, const std::string& outputFold
   const std::optional<std::string> beside = OutputName(input);
   if (!beside) return std::string();
   if (outputFolder.empty()) return *beside;
-  const std::size_t separator = beside->find_last_of("/\\");
+  const std::size_t separator = beside->find_last_of(kPathSeparators);
   std::string name = outputFolder;
-  if (name.back() != '/' && name.back() != '\\') name.push_back(kSeparator);
+  if (kPathSeparators.find(name.back()) == std::string_view::npos) name.push_back(kSeparator);
   name.append(separator == std::string::npos ? *beside : beside->substr(separator + 1));
   return name;
 }

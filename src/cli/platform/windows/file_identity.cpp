@@ -27,17 +27,16 @@ std::string VolumeAndIndex(const std::filesystem::path& path) {
 // A name that does not exist yet by its path with the links resolved, its
 // letters in one case: names there differ only in more than the case of
 // their letters.
-std::string FileIdentity(const std::string& name) {
+PathIdentity IdentityOf(const std::string& name) {
   const std::filesystem::path path = PathFromArgument(name);
-  if (std::string existing = VolumeAndIndex(path); !existing.empty()) return existing;
+  if (std::string existing = VolumeAndIndex(path); !existing.empty()) {
+    return {existing, std::string()};
+  }
   std::error_code ec;
   std::filesystem::path resolved = std::filesystem::weakly_canonical(path, ec);
   if (ec) resolved = std::filesystem::absolute(path, ec).lexically_normal();
-  std::string key = resolved.u8string();
-  for (char& ch : key) {
-    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-  }
-  return key;
+  std::string key = FoldedCase(resolved.u8string());
+  return {key, key};
 }
 
 }  // namespace quolvex
