@@ -9,6 +9,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -208,16 +210,23 @@ TEST_F(BatchLimits, OneThreadPerUsableProcessor) {
     execv(pointers[0], pointers.data());
     _exit(98);
   }
-  const auto threads = [&] {
+  // The threads of the run that wait in the open of a FIFO (the process may
+  // have others of its own, such as a sanitizer's).
+  const auto opening = [&] {
     std::error_code ec;
-    const fs::directory_iterator tasks("/proc/" + std::to_string(run) + "/task", ec);
-    return ec ? 0 : std::distance(tasks, fs::directory_iterator());
+    int waiting = 0;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(run) + "/task", ec)) {
+      std::istringstream call(ReadFile(task.path() / "syscall"));
+      long number = -1;
+      if (call >> number && number == SYS_openat) ++waiting;
+    }
+    return waiting;
   };
-  for (int k = 0; k < 500 && threads() < 2; ++k) {
+  for (int k = 0; k < 500 && opening() < 2; ++k) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_EQ(threads(), 2);
+  EXPECT_EQ(opening(), 2);
   // Each FIFO is written once its reader has opened it.
   const std::string scenario = LongDialogue(3, 'f');
   for (int k = 0; k < kFiles; ++k) {
