@@ -3,15 +3,19 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "cli/batch/replacements.h"
 #include "cli/batch/run_order.h"
+#include "cli/batch/schedule.h"
 #include "cli/platform/file_identity.h"
 #include "tests/support/binary_runner.h"
 #include "tests/support/folder_test.h"
@@ -138,6 +142,71 @@ TEST_F(RunOrderOnDisk, PathsThatMayBecomeOneFile) {
             (std::vector<std::size_t>{1, kNotReplaced}));
   testing::WriteFile("out/seen.dat", "");
   EXPECT_EQ(ReplacedBy(folded, results), (std::vector<std::size_t>(2, kNotReplaced)));
+}
+
+
+// The file that Next hands out on another thread within a moment, or none
+// while it still waits (it is then left to finish with the schedule).
+std::optional<std::size_t> NextSoon(Schedule& schedule, std::future<std::size_t>& pending) {
+  if (!pending.valid()) {
+    pending = std::async(std::launch::async, [&schedule] {
+      std::size_t file = 0;
+      return schedule.Next(file) ? file : kNotReplaced;
+    });
+  }
+  if (pending.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+    return std::nullopt;
+  }
+  return pending.get();
+}
+
+RunOrder Independent(std::size_t files) {
+  RunOrder order;
+  order.waitsFor.resize(files);
+  return order;
+}
+
+// A file that ran out of memory beside another runs again alone: nothing
+// else starts before it, nor while it runs, and its failure alone is final.
+TEST(Schedule, OutOfMemoryBesideOthersIsTriedAgainAlone) {
+  Schedule schedule(Independent(3));
+  std::size_t file = 0;
+  ASSERT_TRUE(schedule.Next(file) && file == 0);
+  ASSERT_TRUE(schedule.Next(file) && file == 1);
+  EXPECT_TRUE(schedule.Again(0, Schedule::Want::kMemory));
+  std::future<std::size_t> next;
+  EXPECT_EQ(NextSoon(schedule, next), std::nullopt);  // 2 waits: 0 runs alone first
+  schedule.Done(1);
+  EXPECT_EQ(NextSoon(schedule, next), 0u);
+  EXPECT_EQ(NextSoon(schedule, next), std::nullopt);  // nothing beside it
+  EXPECT_FALSE(schedule.Again(0, Schedule::Want::kMemory));
+  schedule.Done(0);
+  EXPECT_EQ(NextSoon(schedule, next), 2u);
+  schedule.Done(2);
+  EXPECT_EQ(NextSoon(schedule, next), kNotReplaced);  // every file is done
+}
+
+// A file that ran out of descriptors runs again once another has ended, or
+// alone when nothing is left running whose end would free any.
+TEST(Schedule, OutOfDescriptorsIsTriedAgainAfterAnEnd) {
+  Schedule schedule(Independent(3));
+  std::size_t file = 0;
+  for (std::size_t k = 0; k < 3; ++k) ASSERT_TRUE(schedule.Next(file) && file == k);
+  EXPECT_TRUE(schedule.Again(1, Schedule::Want::kDescriptors));
+  std::future<std::size_t> next;
+  EXPECT_EQ(NextSoon(schedule, next), std::nullopt);
+  schedule.Done(0);
+  EXPECT_EQ(NextSoon(schedule, next), 1u);
+  EXPECT_TRUE(schedule.Again(1, Schedule::Want::kDescriptors));
+  EXPECT_TRUE(schedule.Again(2, Schedule::Want::kDescriptors));
+  EXPECT_EQ(NextSoon(schedule, next), 1u);  // alone: nothing runs
+  EXPECT_EQ(NextSoon(schedule, next), std::nullopt);
+  EXPECT_FALSE(schedule.Again(1, Schedule::Want::kDescriptors));
+  schedule.Done(1);
+  EXPECT_EQ(NextSoon(schedule, next), 2u);
+  EXPECT_FALSE(schedule.Again(2, Schedule::Want::kDescriptors));  // it ran alone
+  schedule.Done(2);
+  EXPECT_EQ(NextSoon(schedule, next), kNotReplaced);
 }
 
 TEST(FileIdentity, FoldedCase) {

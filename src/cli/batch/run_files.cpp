@@ -1,6 +1,8 @@
 #include "cli/batch/run_files.h"
 
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <thread>
@@ -28,8 +30,8 @@ class Attempt final : public FileEvents {
   Attempt(FileEvents& events, bool& started) : events_(events), started_(started) {}
   void Started(const FileJob& job) override {
     if (started_) return;
+    events_.Started(job);  // may run out of memory, and then be told again
     started_ = true;
-    events_.Started(job);
   }
   void Ended(const FileJob&, const FileResult&) override {}
 
@@ -46,6 +48,17 @@ std::vector<FileResult> RunFiles(const std::vector<FileJob>& jobs, const RunOrde
   // Each file is on one thread at a time; the schedule orders its tries.
   const std::unique_ptr<bool[]> started(new bool[jobs.size()]());
   Schedule schedule(order);
+  // What a thread could not get past, even alone (memory to report in): the
+  // run stops and the caller is given it.
+  std::mutex failureMutex;
+  std::exception_ptr failure;
+  const auto fail = [&] {
+    {
+      const std::lock_guard<std::mutex> lock(failureMutex);
+      if (!failure) failure = std::current_exception();
+    }
+    schedule.Stop();
+  };
   const auto convert = [&](std::size_t file) {
     const FileJob& job = jobs[file];
     FileProgress* progress = job.progress;
@@ -53,14 +66,23 @@ std::vector<FileResult> RunFiles(const std::vector<FileJob>& jobs, const RunOrde
     Attempt attempt(events.For(file), started[file]);
     FileResult result = ConvertFile(job, attempt);
     if (const auto want = WantOf(result); want && schedule.Again(file, *want)) return;
-    events.For(file).Ended(job, result);
+    try {
+      events.For(file).Ended(job, result);
+    } catch (const std::bad_alloc&) {
+      if (schedule.Again(file, Schedule::Want::kMemory)) return;
+      throw;
+    }
     results[file] = std::move(result);
     if (progress != nullptr) progress->finished.store(true);
     schedule.Done(file);
   };
   const auto work = [&] {
     std::size_t file = 0;
-    while (schedule.Next(file)) convert(file);
+    try {
+      while (schedule.Next(file)) convert(file);
+    } catch (...) {
+      fail();
+    }
   };
   std::vector<std::thread> workers(threads > 0 ? threads - 1 : 0);
   for (std::thread& worker : workers) {
@@ -70,6 +92,7 @@ std::vector<FileResult> RunFiles(const std::vector<FileJob>& jobs, const RunOrde
   for (std::thread& worker : workers) {
     if (worker.joinable()) worker.join();
   }
+  if (failure) std::rethrow_exception(failure);
   return results;
 }
 

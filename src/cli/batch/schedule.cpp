@@ -29,7 +29,7 @@ void Schedule::HandOut(std::size_t file, bool alone, std::size_t& handed) {
 bool Schedule::Next(std::size_t& file) {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    if (done_ == waiting_.size()) return false;
+    if (stopped_ || done_ == waiting_.size()) return false;
     // A file that waits to run alone lets nothing else start meanwhile.
     if (!aloneRunning_ && !alone_.empty()) {
       if (running_.empty()) {
@@ -80,6 +80,14 @@ bool Schedule::Again(std::size_t file, Want want) {
   }
   changed_.notify_all();
   return true;
+}
+
+void Schedule::Stop() {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    stopped_ = true;
+  }
+  changed_.notify_all();
 }
 
 }  // namespace quolvex

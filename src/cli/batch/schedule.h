@@ -38,6 +38,9 @@ class Schedule {
   // Done follows).
   bool Again(std::size_t file, Want want);
 
+  // Hands out nothing more: the run ends with what is done.
+  void Stop();
+
  private:
   void HandOut(std::size_t file, bool alone, std::size_t& handed);
 
@@ -47,6 +50,7 @@ class Schedule {
   std::vector<std::vector<std::size_t>> unblocks_;
   std::set<std::size_t> ready_;
   std::size_t done_ = 0;
+  bool stopped_ = false;
   // The files being converted, and whether another ran beside each since it
   // was handed out.
   std::set<std::size_t> running_;
