@@ -1,6 +1,7 @@
 #include <stdio.h>
 
 #include <cerrno>
+#include <initializer_list>
 
 #include "cli/platform/process_limits.h"
 #include "cli/platform/windows/windows_api.h"
@@ -41,7 +42,7 @@ std::size_t MostThreads() { return sizeof(void*) < 8 ? 64 : 0; }
 // failed: a number that means something else in the other set only costs a
 // conversion tried again.
 bool OutOfDescriptors(int error) {
-  return error == EMFILE || error == ENFILE || error == ERROR_TOO_MANY_OPEN_FILES;
+  return error == EMFILE || error == ENFILE || error == static_cast<int>(ERROR_TOO_MANY_OPEN_FILES);
 }
 
 }  // namespace quolvex
