@@ -117,7 +117,8 @@ class BatchLimits : public FolderTest {
 TEST_F(BatchLimits, ThreadsOrMemoryThatCannotBeHad) {
   if (Sanitized()) GTEST_SKIP() << "a limit of address space does not mix with the sanitizers";
   const auto files = [](int k) { return LongDialogue(250 + 5 * k, static_cast<char>('a' + k)); };
-  for (const char* limit : {"ulimit -v 40000;", "ulimit -v 60000;", "ulimit -s 256; ulimit -v 10000;"}) {
+  for (const char* limit :
+       {"ulimit -v 40000;", "ulimit -v 60000;", "ulimit -s 256; ulimit -v 10000;"}) {
     const std::vector<std::string> names = MakeBoth(10, files);
     EXPECT_EQ(ExpectTheSingleRuns(names, "-j 8", limit, limit), "quolvex: 10 files, 0 failures\n");
   }
@@ -138,7 +139,8 @@ TEST_F(BatchLimits, ThreadsOrMemoryThatCannotBeHad) {
 // asks for, and converts every file.
 TEST_F(BatchLimits, ThreadsThatCannotStart) {
   const passwd* nobody = getpwnam("nobody");
-  if (geteuid() != 0 || nobody == nullptr || std::system("setpriv --version >/dev/null 2>&1") != 0) {
+  if (geteuid() != 0 || nobody == nullptr ||
+      std::system("setpriv --version >/dev/null 2>&1") != 0) {
     GTEST_SKIP() << "needs root, the user nobody and setpriv, to run as another user";
   }
   // The program and the folder as the other user reaches them.

@@ -1,12 +1,14 @@
 // Which file of a run waits for which (OrderOf), which outputs a later one
 // replaced (ReplacedBy), and the identity of a path they compare by.
+#include "cli/batch/run_order.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
-#include <future>
 #include <functional>
+#include <future>
 #include <map>
 #include <optional>
 #include <string>
@@ -14,7 +16,6 @@
 #include <vector>
 
 #include "cli/batch/replacements.h"
-#include "cli/batch/run_order.h"
 #include "cli/batch/schedule.h"
 #include "cli/platform/file_identity.h"
 #include "tests/support/binary_runner.h"
@@ -57,14 +58,14 @@ TEST(RunOrder, WaitsForEveryEarlierFileThatSharesAFile) {
   } cases[] = {
       {"independent files", {{"a.TXT", "a.dat"}, {"c.TXT", "c.dat"}}, {{}, {}}},
       {"one input twice", {{"a.TXT", "a.dat"}, {"a.TXT", "a.dat"}}, {{}, {0}}},
-      {"a link to an output not made yet",
-       {{"p.TXT", "p.dat"}, {"q.TXT", "q.dat"}},
-       {{}, {0}}},
+      {"a link to an output not made yet", {{"p.TXT", "p.dat"}, {"q.TXT", "q.dat"}}, {{}, {0}}},
       {"names equal under case folding",
        {{"one/SEEN.TXT", "out/SEEN.dat"}, {"two/seen.TXT", "out/seen.dat"}},
        {{}, {0}}},
       {"case folding of letters beyond ASCII",
-       {{"1.TXT", "out/ÉTÉ.dat"}, {"2.TXT", "out/été.dat"}, {"3.TXT", "out/ＡＢ.dat"},
+       {{"1.TXT", "out/ÉTÉ.dat"},
+        {"2.TXT", "out/été.dat"},
+        {"3.TXT", "out/ＡＢ.dat"},
         {"4.TXT", "out/ａｂ.dat"}},
        {{}, {0}, {}, {2}}},
       {"the same name in two folders",
@@ -73,9 +74,7 @@ TEST(RunOrder, WaitsForEveryEarlierFileThatSharesAFile) {
       {"an input that is a link to an earlier output not made yet",
        {{"x.TXT", "x.dat"}, {"y.TXT", "y.dat"}},
        {{}, {0}}},
-      {"an output that an earlier file reads",
-       {{"a.TXT", "a.dat"}, {"c.TXT", "b.dat"}},
-       {{}, {0}}},
+      {"an output that an earlier file reads", {{"a.TXT", "a.dat"}, {"c.TXT", "b.dat"}}, {{}, {0}}},
       {"three writers of one output",
        {{"1.TXT", "out/x.dat"}, {"2.TXT", "out/X.dat"}, {"3.TXT", "out/x.dat"}},
        {{}, {0}, {1}}},
@@ -89,9 +88,9 @@ TEST(RunOrder, WaitsForEveryEarlierFileThatSharesAFile) {
 // names that a folder folded to one are reported, names that stayed two
 // files are not.
 TEST(RunOrder, ReplacedByTheFileEachOutputIs) {
-  const std::vector<FileJob> jobs =
-      Jobs({{"one/SEEN.TXT", "out/SEEN.dat"}, {"two/seen.TXT", "out/seen.dat"},
-            {"bad.TXT", "out/SEEN.dat"}});
+  const std::vector<FileJob> jobs = Jobs({{"one/SEEN.TXT", "out/SEEN.dat"},
+                                          {"two/seen.TXT", "out/seen.dat"},
+                                          {"bad.TXT", "out/SEEN.dat"}});
   std::vector<FileResult> results(3);
   results[0].left = FileResult::Left::kWhole;
   results[1].left = FileResult::Left::kPartial;
@@ -100,8 +99,7 @@ TEST(RunOrder, ReplacedByTheFileEachOutputIs) {
   const auto keeping = [](const std::string& path) { return path; };
   EXPECT_EQ(ReplacedBy(jobs, results, folding),
             (std::vector<std::size_t>{1, kNotReplaced, kNotReplaced}));
-  EXPECT_EQ(ReplacedBy(jobs, results, keeping),
-            (std::vector<std::size_t>(3, kNotReplaced)));
+  EXPECT_EQ(ReplacedBy(jobs, results, keeping), (std::vector<std::size_t>(3, kNotReplaced)));
 }
 
 class RunOrderOnDisk : public testing::FolderTest {
@@ -127,7 +125,8 @@ TEST_F(RunOrderOnDisk, PathsThatMayBecomeOneFile) {
   fs::create_symlink("x.dat", "y.TXT");
   EXPECT_EQ(OrderOf(Jobs({{"p.TXT", "p.dat"}, {"q.TXT", "q.dat"}})).waitsFor, (Waits{{}, {0}}));
   EXPECT_EQ(OrderOf(Jobs({{"x.TXT", "x.dat"}, {"y.TXT", "y.dat"}})).waitsFor, (Waits{{}, {0}}));
-  const std::vector<FileJob> folded = Jobs({{"one.TXT", "out/SEEN.dat"}, {"two.TXT", "out/seen.dat"}});
+  const std::vector<FileJob> folded =
+      Jobs({{"one.TXT", "out/SEEN.dat"}, {"two.TXT", "out/seen.dat"}});
   EXPECT_EQ(OrderOf(folded).waitsFor, (Waits{{}, {0}}));
   // Once one of them exists, the other's absence shows that this folder
   // tells them apart.
@@ -143,7 +142,6 @@ TEST_F(RunOrderOnDisk, PathsThatMayBecomeOneFile) {
   testing::WriteFile("out/seen.dat", "");
   EXPECT_EQ(ReplacedBy(folded, results), (std::vector<std::size_t>(2, kNotReplaced)));
 }
-
 
 // The file that Next hands out on another thread within a moment, or none
 // while it still waits (it is then left to finish with the schedule).

@@ -5,9 +5,9 @@
 
 namespace quolvex {
 
-std::vector<std::size_t> ReplacedBy(
-    const std::vector<FileJob>& jobs, const std::vector<FileResult>& results,
-    const std::function<std::string(const std::string&)>& fileOf) {
+std::vector<std::size_t> ReplacedBy(const std::vector<FileJob>& jobs,
+                                    const std::vector<FileResult>& results,
+                                    const std::function<std::string(const std::string&)>& fileOf) {
   std::vector<std::size_t> replacedBy(jobs.size(), kNotReplaced);
   std::vector<std::string> outputs(jobs.size());
   // The last file that left an output at each file.

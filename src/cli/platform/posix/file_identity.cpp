@@ -1,6 +1,7 @@
+#include "cli/platform/file_identity.h"
+
 #include <sys/stat.h>
 
-#include "cli/platform/file_identity.h"
 #include "cli/platform/posix/path_walk.h"
 
 namespace quolvex {

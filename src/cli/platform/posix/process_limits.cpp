@@ -1,10 +1,10 @@
+#include "cli/platform/process_limits.h"
+
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
-
-#include "cli/platform/process_limits.h"
 
 namespace quolvex {
 namespace {

@@ -1,8 +1,9 @@
+#include "cli/platform/file_identity.h"
+
 #include <filesystem>
 #include <system_error>
 
 #include "cli/platform/command_line.h"
-#include "cli/platform/file_identity.h"
 #include "cli/platform/windows/windows_api.h"
 
 namespace quolvex {
@@ -11,8 +12,9 @@ namespace {
 // An existing file by its volume and file index, links followed; empty
 // when it cannot be opened.
 std::string VolumeAndIndex(const std::filesystem::path& path) {
-  const HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE file =
+      CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) return std::string();
   BY_HANDLE_FILE_INFORMATION info{};
   const BOOL known = GetFileInformationByHandle(file, &info);

@@ -1,9 +1,10 @@
+#include "cli/platform/process_limits.h"
+
 #include <stdio.h>
 
 #include <cerrno>
 #include <initializer_list>
 
-#include "cli/platform/process_limits.h"
 #include "cli/platform/windows/windows_api.h"
 
 namespace quolvex {
