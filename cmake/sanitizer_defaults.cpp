@@ -1,6 +1,7 @@
-// The sanitizer runtime options of the instrumented builds (the asan and
-// fuzz presets), compiled into each of their programs. ASAN_OPTIONS and
-// UBSAN_OPTIONS in the environment are applied on top of these.
+// The sanitizer runtime options of the instrumented builds (the asan, tsan
+// and fuzz presets), compiled into each of their programs. ASAN_OPTIONS,
+// UBSAN_OPTIONS and TSAN_OPTIONS in the environment are applied on top of
+// these.
 
 // The first two settings make the shadow bookkeeping of large allocations
 // (a big scenario's image and tables) cheaper without weakening any check.
@@ -9,3 +10,8 @@ extern "C" const char* __asan_default_options() {
 }
 
 extern "C" const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
+
+// A race ends the program with a status of its own, as the other checks do.
+extern "C" const char* __tsan_default_options() {
+  return "halt_on_error=1:second_deadlock_stack=1";
+}

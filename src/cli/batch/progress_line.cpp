@@ -2,12 +2,15 @@
 
 #include <utility>
 
+#include "cli/batch/thread_budget.h"
+
 namespace quolvex {
 
 ProgressLine::ProgressLine(bool shown, Console& console, std::function<std::string()> text,
                            ProgressDelays delays)
     : console_(console), text_(std::move(text)), delays_(delays) {
-  if (shown) thread_ = std::thread([this] { Run(); });
+  // Without a thread of its own the run goes on without the line.
+  if (shown) TryStartThread(thread_, [this] { Run(); });
 }
 
 ProgressLine::~ProgressLine() {

@@ -3,19 +3,18 @@
 #include <string>
 #include <unordered_map>
 
-#include "cli/platform/file_identity.h"
-
 namespace quolvex {
 
 std::vector<std::size_t> ReplacedBy(const std::vector<FileJob>& jobs,
-                                    const std::vector<FileResult>& results) {
+                                    const std::vector<FileResult>& results,
+                                    const std::function<std::string(const std::string&)>& fileOf) {
   std::vector<std::size_t> replacedBy(jobs.size(), kNotReplaced);
   std::vector<std::string> outputs(jobs.size());
   // The last file that left an output at each file.
   std::unordered_map<std::string, std::size_t> last;
   for (std::size_t k = 0; k < jobs.size(); ++k) {
     if (results[k].left == FileResult::Left::kNothing) continue;
-    outputs[k] = FileIdentity(jobs[k].outputName);
+    outputs[k] = fileOf(jobs[k].outputName);
     last[outputs[k]] = k;
   }
   for (std::size_t k = 0; k < jobs.size(); ++k) {

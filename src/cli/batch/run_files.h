@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/batch/run_order.h"
+#include "cli/batch/thread_budget.h"
 #include "cli/convert/convert_file.h"
 
 namespace quolvex {
@@ -22,12 +23,11 @@ class RunEvents {
   virtual FileEvents& For(std::size_t file) = 0;
 };
 
-// The conversion threads of a run: `jobs` (0: one per processor), at most
-// one per file and at least one.
-std::size_t ThreadsFor(int jobs, std::size_t files);
-
-// Converts every job on `threads` threads (the calling one among them) and
-// returns each file's result, in the order of `jobs`.
+// Converts every job on up to `threads` threads (the calling one among
+// them; those the system cannot start are done without) and returns each
+// file's result, in the order of `jobs`. A conversion that ran out of
+// memory or of file descriptors beside others is tried again (Schedule),
+// and only its last try is reported.
 std::vector<FileResult> RunFiles(const std::vector<FileJob>& jobs, const RunOrder& order,
                                  std::size_t threads, RunEvents& events);
 

@@ -96,8 +96,8 @@ int ConvertCommand(const Options& options, const OutputCapabilities& capabilitie
   const std::size_t files = jobs.size();
   std::vector<FileProgress> progress(files);
   for (std::size_t k = 0; k < files; ++k) jobs[k].progress = &progress[k];
-  // One file waits for none: its identities are not worth asking.
-  const RunOrder order = files > 1 ? OrderOf(jobs) : RunOrder{{std::string()}, {{}}};
+  // (One file waits for none: OrderOf asks no identities for it.)
+  const RunOrder order = OrderOf(jobs);
   if (files > 1) KeepFreedBuffers();
 
   std::unique_ptr<OutputFile> report;

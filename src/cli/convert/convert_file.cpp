@@ -152,7 +152,9 @@ std::optional<FileResult> OpenInput(const FileJob& job, std::optional<ScenarioFi
 
 std::string JoinPath(const std::string& folder, const std::string& name) {
   std::string path = folder;
-  if (!path.empty() && path.back() != '/' && path.back() != '\\') path.push_back(kSeparator);
+  if (!path.empty() && kPathSeparators.find(path.back()) == std::string_view::npos) {
+    path.push_back(kSeparator);
+  }
   return path.append(name);
 }
 
@@ -160,7 +162,7 @@ std::string OutputNameOf(const std::string& input, const std::string& outputFold
   const std::optional<std::string> beside = OutputName(input);
   if (!beside) return std::string();
   if (outputFolder.empty()) return *beside;
-  const std::size_t separator = beside->find_last_of("/\\");
+  const std::size_t separator = beside->find_last_of(kPathSeparators);
   return JoinPath(outputFolder,
                   separator == std::string::npos ? *beside : beside->substr(separator + 1));
 }

@@ -8,7 +8,15 @@
 
 namespace quolvex {
 
-// Only the last path component (after the last '/' or '\') is searched, so
+// What ends a folder's name in a path: '/' and '\' on Windows; elsewhere
+// '/' alone, a '\' being part of a name there.
+#ifdef _WIN32
+inline constexpr std::string_view kPathSeparators = "/\\";
+#else
+inline constexpr std::string_view kPathSeparators = "/";
+#endif
+
+// Only the last path component (after the last separator) is searched, so
 // a '.' in a folder name never moves the output into another folder. No '.'
 // in the file name gives no output name.
 std::optional<std::string> OutputName(std::string_view inputPath);

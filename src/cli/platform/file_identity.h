@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace quolvex {
 
@@ -14,6 +15,16 @@ namespace quolvex {
 // would follow them). Paths are UTF-8, as the messages name them.
 std::string FileIdentity(const std::string& path);
 
+// Where a path leads, for the order of a run: whether a folder folds the
+// case of names (vfat, NTFS, a casefolded ext4) cannot be known before one
+// of two names is written, so a name that does not exist yet is also known
+// by its folder and the name with its letters folded to one case.
+struct PathIdentity {
+  std::string file;    // FileIdentity
+  std::string folded;  // empty when the path leads to an existing file
+};
+PathIdentity IdentityOf(const std::string& path);
+
 // Whether two paths are, or once written will be, one file.
 bool SameFile(const std::string& a, const std::string& b);
 
@@ -22,5 +33,9 @@ bool SameFile(const std::string& a, const std::string& b);
 // first step of SameFile: two status calls, no path walk.
 enum class Existing { kSame, kDifferent, kNeither };
 Existing CompareExistingFiles(const std::string& a, const std::string& b);
+
+// `utf8` with its letters in one case, as folders that fold case compare
+// names: ASCII, Latin-1, Greek, Cyrillic and the full-width Latin letters.
+std::string FoldedCase(std::string_view utf8);
 
 }  // namespace quolvex

@@ -1,6 +1,7 @@
+#include "cli/platform/file_identity.h"
+
 #include <sys/stat.h>
 
-#include "cli/platform/file_identity.h"
 #include "cli/platform/posix/path_walk.h"
 
 namespace quolvex {
@@ -16,17 +17,20 @@ std::string DeviceAndInode(const struct stat& info) {
 // a name that does not exist yet by the folder that writing would create
 // it in (path_walk.h: a dangling link leads to the name it gives) and the
 // name.
-std::string FileIdentity(const std::string& path) {
+PathIdentity IdentityOf(const std::string& path) {
   struct stat info {};
-  if (stat(path.c_str(), &info) == 0) return DeviceAndInode(info);
+  if (stat(path.c_str(), &info) == 0) return {DeviceAndInode(info), std::string()};
   try {
     const Place place = FindPlace(path);
-    if (place.node.valid()) return DeviceAndInode(place.status);
-    if (fstat(place.folder.get(), &info) == 0) return DeviceAndInode(info) + "/" + place.name;
+    if (place.node.valid()) return {DeviceAndInode(place.status), std::string()};
+    if (fstat(place.folder.get(), &info) == 0) {
+      const std::string folder = DeviceAndInode(info) + "/";
+      return {folder + place.name, folder + FoldedCase(place.name)};
+    }
   } catch (const FileError&) {
     // Writing would refuse it: it can be nobody else's output.
   }
-  return "?" + path;
+  return {"?" + path, std::string()};
 }
 
 Existing CompareExistingFiles(const std::string& a, const std::string& b) {
