@@ -8,6 +8,7 @@
 #include <thread>
 #include <utility>
 
+#include "cli/batch/placement_queue.h"
 #include "cli/batch/schedule.h"
 #include "cli/platform/process_limits.h"
 
@@ -59,13 +60,10 @@ std::vector<FileResult> RunFiles(const std::vector<FileJob>& jobs, const RunOrde
     }
     schedule.Stop();
   };
-  const auto convert = [&](std::size_t file) {
+  // The end of a file whose output is in place: reported, and then the
+  // files that wait for it may go.
+  const auto end = [&](std::size_t file, FileResult result) {
     const FileJob& job = jobs[file];
-    FileProgress* progress = job.progress;
-    if (progress != nullptr) progress->running.store(true);
-    Attempt attempt(events.For(file), started[file]);
-    FileResult result = ConvertFile(job, attempt);
-    if (const auto want = WantOf(result); want && schedule.Again(file, *want)) return;
     try {
       events.For(file).Ended(job, result);
     } catch (const std::bad_alloc&) {
@@ -73,8 +71,40 @@ std::vector<FileResult> RunFiles(const std::vector<FileJob>& jobs, const RunOrde
       throw;
     }
     results[file] = std::move(result);
-    if (progress != nullptr) progress->finished.store(true);
+    if (job.progress != nullptr) job.progress->finished.store(true);
     schedule.Done(file);
+  };
+  // With more than one file, outputs are put in place by threads of their
+  // own, as many as convert, while the converting threads go on.
+  PlacementQueue placements(threads);
+  std::vector<std::thread> placers(jobs.size() > 1 ? threads : 0);
+  const auto place = [&] {
+    PlacementQueue::Entry entry;
+    while (placements.Pop(entry)) {
+      try {
+        PlaceOutput(jobs[entry.file], entry.converted);
+        end(entry.file, std::move(entry.converted.result));
+      } catch (...) {
+        fail();
+      }
+    }
+  };
+  bool placing = false;
+  for (std::thread& placer : placers) {
+    if (!TryStartThread(placer, place)) break;
+    placing = true;
+  }
+  const auto convert = [&](std::size_t file) {
+    const FileJob& job = jobs[file];
+    FileProgress* progress = job.progress;
+    if (progress != nullptr) progress->running.store(true);
+    Attempt attempt(events.For(file), started[file]);
+    ConvertedFile converted = ConvertUntilPlaced(job, attempt);
+    if (const auto want = WantOf(converted.result); want && schedule.Again(file, *want)) return;
+    if (converted.output && placing && placements.Push(file, converted)) return;
+    PlaceOutput(job, converted);
+    if (const auto want = WantOf(converted.result); want && schedule.Again(file, *want)) return;
+    end(file, std::move(converted.result));
   };
   const auto work = [&] {
     std::size_t file = 0;
@@ -91,6 +121,10 @@ std::vector<FileResult> RunFiles(const std::vector<FileJob>& jobs, const RunOrde
   work();
   for (std::thread& worker : workers) {
     if (worker.joinable()) worker.join();
+  }
+  placements.Close();
+  for (std::thread& placer : placers) {
+    if (placer.joinable()) placer.join();
   }
   if (failure) std::rethrow_exception(failure);
   return results;
