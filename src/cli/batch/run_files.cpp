@@ -74,8 +74,9 @@ std::vector<FileResult> RunFiles(const std::vector<FileJob>& jobs, const RunOrde
     if (job.progress != nullptr) job.progress->finished.store(true);
     schedule.Done(file);
   };
-  // With more than one file, outputs are put in place by threads of their
-  // own, as many as convert, while the converting threads go on.
+  // With more than one file, outputs that replace old ones are put in
+  // place by threads of their own, as many as convert, while the
+  // converting threads go on.
   PlacementQueue placements(threads);
   std::vector<std::thread> placers(jobs.size() > 1 ? threads : 0);
   const auto place = [&] {
@@ -101,7 +102,13 @@ std::vector<FileResult> RunFiles(const std::vector<FileJob>& jobs, const RunOrde
     Attempt attempt(events.For(file), started[file]);
     ConvertedFile converted = ConvertUntilPlaced(job, attempt);
     if (const auto want = WantOf(converted.result); want && schedule.Again(file, *want)) return;
-    if (converted.output && placing && placements.Push(file, converted)) return;
+    // Only an output that replaces an old file is handed on: that rename is
+    // what waits on the disk; a new name is linked in place at once, and
+    // handing it on would cost more than it spares.
+    if (converted.output && converted.output->ReplacesAFile() && placing &&
+        placements.Push(file, converted)) {
+      return;
+    }
     PlaceOutput(job, converted);
     if (const auto want = WantOf(converted.result); want && schedule.Again(file, *want)) return;
     end(file, std::move(converted.result));
