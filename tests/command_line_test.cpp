@@ -26,12 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string OneLine() {
-  Scenario s;
-  s.Byte(0xfe).Str("line").Byte(0x00);
-  return s.bytes();
-}
-
 // Every entry under `dir` with its kind, size and modification and change
 // times to the nanosecond.
 std::map<std::string, std::string> Snapshot(const fs::path& dir) {

@@ -27,12 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string OneLine() {
-  Scenario s;
-  s.Byte(0xfe).Str("line").Byte(0x00);
-  return s.bytes();
-}
-
 // Jobs named `inputs`, each with its progress.
 std::vector<FileJob> JobsOf(const std::vector<std::string>& inputs,
                             std::vector<FileProgress>& progress) {
@@ -106,17 +100,23 @@ std::size_t TimesDrawn(const std::string& shown, const std::string& line) {
   return times;
 }
 
-// The line drawn at least twice, then erased just before the summary and
-// not drawn again; `shown` is standard error.
+// The line drawn at least twice, then, whatever the line said last (the
+// run goes on once the FIFO has its scenario), erased just before the
+// summary and not drawn again; `shown` is standard error.
 void ExpectDrawnThenErased(const std::string& shown, const std::string& line) {
   EXPECT_GE(TimesDrawn(shown, line), 2u) << shown;  // redrawn
   const std::size_t summary = shown.find("quolvex: 3 files, 0 failures");
   ASSERT_NE(summary, std::string::npos) << shown;
-  const std::string erase = "\r" + std::string(line.size(), ' ') + "\r";
-  const std::size_t erased = shown.rfind(erase, summary);
-  ASSERT_NE(erased, std::string::npos) << shown;
-  EXPECT_EQ(erased + erase.size(), summary) << shown;
-  EXPECT_EQ(shown.find(line, erased), std::string::npos) << shown;  // not drawn again
+  ASSERT_GE(summary, 2u) << shown;
+  ASSERT_EQ(shown[summary - 1], '\r') << shown;
+  const std::size_t blanksStart = shown.find_last_not_of(' ', summary - 2);
+  ASSERT_NE(blanksStart, std::string::npos) << shown;
+  ASSERT_EQ(shown[blanksStart], '\r') << shown;
+  // The blanks cover the line drawn last, the one before them.
+  const std::size_t lastDrawn = shown.rfind('\r', blanksStart - 1);
+  ASSERT_NE(lastDrawn, std::string::npos) << shown;
+  EXPECT_EQ(summary - 2 - blanksStart, blanksStart - lastDrawn - 1) << shown;
+  EXPECT_EQ(shown.find(line, blanksStart), std::string::npos) << shown;  // not drawn again
 }
 
 constexpr const char* kBanners = "quolvex ... a.txt\nquolvex ... fifo.txt\nquolvex ... b.txt\n";

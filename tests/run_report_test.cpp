@@ -23,12 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string OneLine() {
-  Scenario s;
-  s.Byte(0xfe).Str("line").Byte(0x00);
-  return s.bytes();
-}
-
 std::string Damaged() {
   Scenario s;
   s.Byte(0xfe).Str("kept").Byte(0x05);  // no instruction has opcode 0x05

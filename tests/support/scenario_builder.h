@@ -127,4 +127,12 @@ inline std::string Dialogue() {
   return s.bytes();
 }
 
+// One message line, "line", and the end: the smallest scenario that
+// converts to a line of text ("line\nend\n").
+inline std::string OneLine() {
+  Scenario s;
+  s.Byte(0xfe).Str("line").Byte(0x00);
+  return s.bytes();
+}
+
 }  // namespace quolvex::testing

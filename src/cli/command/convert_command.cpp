@@ -87,8 +87,7 @@ int ConvertCommand(const Options& options, const OutputCapabilities& capabilitie
       MakeOutputFolder(PathFromArgument(options.outputFolder));
     } catch (FileError& error) {
       error.path = options.outputFolder;
-      console.Print(stderr, FileErrorText(error, style.names));
-      console.Print(stdout, "err savefile: " + options.outputFolder + "\n");
+      PrintRunRefusal(console, error, style.names);
       return kRejected;
     }
   }
@@ -105,8 +104,7 @@ int ConvertCommand(const Options& options, const OutputCapabilities& capabilitie
     try {
       report = OpenReport(options.reportFile, jobs, capabilities);
     } catch (const FileError& error) {
-      console.Print(stderr, FileErrorText(error, style.names));
-      console.Print(stdout, "err savefile: " + options.reportFile + "\n");
+      PrintRunRefusal(console, error, style.names);
       return kRejected;
     }
   }

@@ -32,6 +32,11 @@ std::string FileErrorText(const FileError& error, const NameStyle& names) {
   return "quolvex: " + ShownName(error.path, names) + ": " + FileErrorReason(error) + "\n";
 }
 
+void PrintRunRefusal(Console& console, const FileError& error, const NameStyle& names) {
+  console.Print(stderr, FileErrorText(error, names));
+  console.Print(stdout, SaveFileLine(error.path));
+}
+
 void FileReport::Started(const FileJob& job) {
   if (style_.quiet) {
     heldBanner_ = Banner(job.input);

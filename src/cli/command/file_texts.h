@@ -6,6 +6,7 @@
 #include <atomic>
 #include <string>
 
+#include "cli/batch/console.h"
 #include "cli/batch/ordered_messages.h"
 #include "cli/command/shown_names.h"
 #include "cli/convert/convert_file.h"
@@ -17,6 +18,11 @@ namespace quolvex {
 std::string FileErrorReason(const FileError& error);
 // "quolvex: PATH: cannot create: REASON\n", PATH shown in `names`' style.
 std::string FileErrorText(const FileError& error, const NameStyle& names = NameStyle());
+
+// A run refused before any file is converted, for want of a file it would
+// write (the -d folder, the report): the reason on standard error, then
+// "err savefile: PATH" on standard output.
+void PrintRunRefusal(Console& console, const FileError& error, const NameStyle& names);
 
 struct TextStyle {
   // -q: the banner of a file is printed only when the file fails, before

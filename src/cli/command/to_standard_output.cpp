@@ -70,8 +70,7 @@ int ToStandardOutputCommand(const Options& options, const OutputCapabilities& ca
     try {
       report = OpenReport(options.reportFile, jobs, capabilities);
     } catch (const FileError& error) {
-      console.Print(stderr, FileErrorText(error, style.names));
-      console.Print(stdout, "err savefile: " + options.reportFile + "\n");
+      PrintRunRefusal(console, error, style.names);
       return kRejected;
     }
   }
