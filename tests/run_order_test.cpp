@@ -125,6 +125,16 @@ TEST_F(RunOrderOnDisk, PathsThatMayBecomeOneFile) {
   fs::create_symlink("x.dat", "y.TXT");
   EXPECT_EQ(OrderOf(Jobs({{"p.TXT", "p.dat"}, {"q.TXT", "q.dat"}})).waitsFor, (Waits{{}, {0}}));
   EXPECT_EQ(OrderOf(Jobs({{"x.TXT", "x.dat"}, {"y.TXT", "y.dat"}})).waitsFor, (Waits{{}, {0}}));
+  // The same when a name in that folder was asked first (the run's
+  // identities keep the folder's): a link there is still followed, into
+  // its folder or another.
+  testing::WriteFile("a.TXT", "");
+  fs::create_symlink("out/z.dat", "l.dat");
+  EXPECT_EQ(OrderOf(Jobs({{"a.TXT", "a.dat"}, {"p.TXT", "p.dat"}, {"q.TXT", "q.dat"}})).waitsFor,
+            (Waits{{}, {}, {1}}));
+  EXPECT_EQ(
+      OrderOf(Jobs({{"a.TXT", "a.dat"}, {"p.TXT", "l.dat"}, {"q.TXT", "out/z.dat"}})).waitsFor,
+      (Waits{{}, {}, {1}}));
   const std::vector<FileJob> folded =
       Jobs({{"one.TXT", "out/SEEN.dat"}, {"two.TXT", "out/seen.dat"}});
   EXPECT_EQ(OrderOf(folded).waitsFor, (Waits{{}, {0}}));

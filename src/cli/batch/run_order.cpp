@@ -17,6 +17,11 @@ std::vector<std::string> KeysOf(const PathIdentity& identity) {
 
 }  // namespace
 
+RunOrder OrderOf(const std::vector<FileJob>& jobs) {
+  RunIdentities identities;
+  return OrderOf(jobs, [&identities](const std::string& path) { return identities.Of(path); });
+}
+
 RunOrder OrderOf(const std::vector<FileJob>& jobs, const IdentityOfPath& identityOf) {
   RunOrder order;
   const std::size_t files = jobs.size();

@@ -27,6 +27,8 @@ struct RunOrder {
 
 using IdentityOfPath = std::function<PathIdentity(const std::string&)>;
 
-RunOrder OrderOf(const std::vector<FileJob>& jobs, const IdentityOfPath& identityOf = IdentityOf);
+// Files told apart by RunIdentities, or by `identityOf` (a test's).
+RunOrder OrderOf(const std::vector<FileJob>& jobs);
+RunOrder OrderOf(const std::vector<FileJob>& jobs, const IdentityOfPath& identityOf);
 
 }  // namespace quolvex

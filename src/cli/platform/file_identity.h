@@ -25,6 +25,19 @@ struct PathIdentity {
 };
 PathIdentity IdentityOf(const std::string& path);
 
+// IdentityOf for the paths of one run, asked one after another while
+// nothing is written: what it learns of a folder serves the next path in
+// it (on POSIX a name that does not exist yet, in the folder asked last,
+// costs one status call instead of a walk).
+class RunIdentities {
+ public:
+  PathIdentity Of(const std::string& path);
+
+ private:
+  std::string walkedFolder_;  // the part of the path walked last, up to its last '/'
+  std::string walkedKey_;     // that folder's identity and "/"
+};
+
 // Whether two paths are, or once written will be, one file.
 bool SameFile(const std::string& a, const std::string& b);
 

@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <string>
+
 #include "cli/platform/posix/path_walk.h"
 
 namespace quolvex {
@@ -17,14 +20,34 @@ std::string DeviceAndInode(const struct stat& info) {
 // a name that does not exist yet by the folder that writing would create
 // it in (path_walk.h: a dangling link leads to the name it gives) and the
 // name.
-PathIdentity IdentityOf(const std::string& path) {
+PathIdentity IdentityOf(const std::string& path) { return RunIdentities().Of(path); }
+
+// The outputs of a run mostly share a folder: the identity of the folder
+// walked last is kept, and a name that does not exist in that same folder
+// path is then told by one lstat (which sees that it is no link for the
+// walk to follow) instead of a walk.
+PathIdentity RunIdentities::Of(const std::string& path) {
   struct stat info {};
   if (stat(path.c_str(), &info) == 0) return {DeviceAndInode(info), std::string()};
+  const std::size_t slash = path.rfind('/');
+  const std::string folderPart =
+      slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  const std::string name = path.substr(folderPart.size());
+  // Not even a link: a link that leads nowhere yet is followed by the walk.
+  const bool absent = lstat(path.c_str(), &info) != 0 && errno == ENOENT;
+  const bool plainName = absent && !name.empty() && name != "." && name != "..";
+  if (plainName && !walkedKey_.empty() && folderPart == walkedFolder_) {
+    return {walkedKey_ + name, walkedKey_ + FoldedCase(name)};
+  }
   try {
     const Place place = FindPlace(path);
     if (place.node.valid()) return {DeviceAndInode(place.status), std::string()};
     if (fstat(place.folder.get(), &info) == 0) {
       const std::string folder = DeviceAndInode(info) + "/";
+      if (plainName) {
+        walkedFolder_ = folderPart;
+        walkedKey_ = folder;
+      }
       return {folder + place.name, folder + FoldedCase(place.name)};
     }
   } catch (const FileError&) {

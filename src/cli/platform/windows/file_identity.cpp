@@ -50,4 +50,6 @@ Existing CompareExistingFiles(const std::string& a, const std::string& b) {
   return !first.empty() || !second.empty() ? Existing::kDifferent : Existing::kNeither;
 }
 
+PathIdentity RunIdentities::Of(const std::string& path) { return IdentityOf(path); }
+
 }  // namespace quolvex
