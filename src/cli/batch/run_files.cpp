@@ -75,10 +75,10 @@ std::vector<FileResult> RunFiles(const std::vector<FileJob>& jobs, const RunOrde
     schedule.Done(file);
   };
   // With more than one file, outputs that replace old ones are put in
-  // place by threads of their own, as many as convert, while the
-  // converting threads go on.
+  // place by threads of their own, as many as convert where the budget
+  // allows, while the converting threads go on.
   PlacementQueue placements(threads);
-  std::vector<std::thread> placers(jobs.size() > 1 ? threads : 0);
+  std::vector<std::thread> placers(PlacersFor(threads, jobs.size()));
   const auto place = [&] {
     PlacementQueue::Entry entry;
     while (placements.Pop(entry)) {

@@ -35,4 +35,10 @@ std::size_t ThreadsFor(int jobs, std::size_t files) {
   return std::max<std::size_t>(1, std::min({wanted, files, ConcurrentConversions()}));
 }
 
+std::size_t PlacersFor(std::size_t threads, std::size_t files) {
+  if (files <= 1) return 0;
+  const std::size_t budget = ConcurrentConversions();
+  return budget > threads ? std::min(threads, budget - threads) : 0;
+}
+
 }  // namespace quolvex

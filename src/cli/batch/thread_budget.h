@@ -21,6 +21,12 @@ std::size_t ConcurrentConversions();
 // ConcurrentConversions(), and at least one.
 std::size_t ThreadsFor(int jobs, std::size_t files);
 
+// The threads that put outputs in place beside `threads` converting ones
+// over `files` files: one for each converting thread, within what the
+// budget leaves (each such thread's stack, and an output it holds open,
+// take no more than a conversion's share); none for one file.
+std::size_t PlacersFor(std::size_t threads, std::size_t files);
+
 // Starts `thread` on `work`; false when the system cannot start a thread
 // (too many threads, no memory for its stack), and then the caller does
 // the work itself.
