@@ -36,19 +36,20 @@ constexpr int kEndingSignals[] = {
 #endif
 };
 
-#if defined(SIGRTMAX)
-const int kLastSignal = SIGRTMAX;
-#else
-constexpr int kLastSignal = 64;
-#endif
-
-sigset_t EndingSignals() {
+// The ending signals as a set, built once: every handler's mask, and what
+// SignalsBlocked blocks.
+sigset_t BuildEndingSignals() {
   sigset_t set;
   sigemptyset(&set);
   for (const int signal : kEndingSignals) sigaddset(&set, signal);
 #ifdef SIGRTMIN
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(&set, signal);
 #endif
+  return set;
+}
+
+const sigset_t& EndingSignals() {
+  static const sigset_t set = BuildEndingSignals();
   return set;
 }
 
@@ -70,23 +71,26 @@ void GiveTheHandlerAStack() {
   sigaltstack(&alternate, nullptr);
 }
 
+// One call a signal: one that was ignored (run under nohup, say) is set
+// back to ignored, and one that came meanwhile, blocked, is then discarded
+// as it would have been.
+void Catch(int signal, const struct sigaction& action) {
+  struct sigaction before {};
+  if (sigaction(signal, &action, &before) == 0 && before.sa_handler == SIG_IGN) {
+    sigaction(signal, &before, nullptr);
+  }
+}
+
 void InstallCleanup() {
   const SignalsBlocked blocked;
-  const sigset_t set = EndingSignals();
   struct sigaction action {};
   action.sa_handler = RemovePendingFilesAndEnd;
   action.sa_flags = SA_RESETHAND | SA_ONSTACK;
-  action.sa_mask = set;  // another ending signal waits until the files are removed
-  for (int signal = 1; signal <= kLastSignal; ++signal) {
-    if (sigismember(&set, signal) != 1) continue;
-    struct sigaction before {};
-    // One call a signal: one that was ignored (run under nohup, say) is
-    // set back to ignored, and one that came meanwhile, blocked, is then
-    // discarded as it would have been.
-    if (sigaction(signal, &action, &before) == 0 && before.sa_handler == SIG_IGN) {
-      sigaction(signal, &before, nullptr);
-    }
-  }
+  action.sa_mask = EndingSignals();  // another ending signal waits until the files are removed
+  for (const int signal : kEndingSignals) Catch(signal, action);
+#ifdef SIGRTMIN
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) Catch(signal, action);
+#endif
 }
 
 }  // namespace
@@ -139,10 +143,7 @@ void KeepFreedBuffers() {
 #endif
 }
 
-SignalsBlocked::SignalsBlocked() {
-  const sigset_t set = EndingSignals();
-  pthread_sigmask(SIG_BLOCK, &set, &old_);
-}
+SignalsBlocked::SignalsBlocked() { pthread_sigmask(SIG_BLOCK, &EndingSignals(), &old_); }
 
 SignalsBlocked::~SignalsBlocked() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
 
