@@ -43,7 +43,7 @@ sigset_t BuildEndingSignals() {
   sigemptyset(&set);
   for (const int signal : kEndingSignals) sigaddset(&set, signal);
 #ifdef SIGRTMIN
-  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(&set, signal);
+  for (int signal = SIGRTMIN, last = SIGRTMAX; signal <= last; ++signal) sigaddset(&set, signal);
 #endif
   return set;
 }
@@ -71,25 +71,24 @@ void GiveTheHandlerAStack() {
   sigaltstack(&alternate, nullptr);
 }
 
-// One call a signal: one that was ignored (run under nohup, say) is set
-// back to ignored, and one that came meanwhile, blocked, is then discarded
-// as it would have been.
-void Catch(int signal, const struct sigaction& action) {
-  struct sigaction before {};
-  if (sigaction(signal, &action, &before) == 0 && before.sa_handler == SIG_IGN) {
-    sigaction(signal, &before, nullptr);
-  }
-}
-
 void InstallCleanup() {
   const SignalsBlocked blocked;
   struct sigaction action {};
   action.sa_handler = RemovePendingFilesAndEnd;
   action.sa_flags = SA_RESETHAND | SA_ONSTACK;
   action.sa_mask = EndingSignals();  // another ending signal waits until the files are removed
-  for (const int signal : kEndingSignals) Catch(signal, action);
+  struct sigaction before {};
+  // One call a signal: one that was ignored (run under nohup, say) is set
+  // back to ignored, and one that came meanwhile, blocked, is then
+  // discarded as it would have been.
+  const auto catchSignal = [&action, &before](int signal) {
+    if (sigaction(signal, &action, &before) == 0 && before.sa_handler == SIG_IGN) {
+      sigaction(signal, &before, nullptr);
+    }
+  };
+  for (const int signal : kEndingSignals) catchSignal(signal);
 #ifdef SIGRTMIN
-  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) Catch(signal, action);
+  for (int signal = SIGRTMIN, last = SIGRTMAX; signal <= last; ++signal) catchSignal(signal);
 #endif
 }
 
