@@ -16,10 +16,9 @@
 namespace quolvex {
 
 int RunCommand(int argc, char** argv, const ProcessSetup& setup) {
-  const std::vector<std::string> args = CommandLineArguments(argc, argv);
-  const Options options =
-      ParseOptions(std::vector<std::string>(args.begin() + (args.empty() ? 0 : 1), args.end()),
-                   NameStyleFor(StandardErrorIsTerminal()));
+  std::vector<std::string> args = CommandLineArguments(argc, argv);
+  if (!args.empty()) args.erase(args.begin());  // the program's own name
+  const Options options = ParseOptions(args, NameStyleFor(StandardErrorIsTerminal()));
   try {
     switch (options.command) {
       case Command::kHelp:
