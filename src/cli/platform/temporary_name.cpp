@@ -43,7 +43,9 @@ std::string TemporaryName(const std::string& name, std::size_t longestName) {
   }
   unsigned char random[kRandom] = {};
   if (!SystemRandom(random, sizeof random)) SeededBytes(random, sizeof random);
-  std::string temporary = "." + name.substr(0, kept) + ".";
+  std::string temporary;
+  temporary.reserve(kept + kRandom + 2);
+  temporary.append(".").append(name, 0, kept).append(".");
   for (const unsigned char byte : random) temporary += kLetters[byte % (sizeof kLetters - 1)];
   return temporary;
 }
