@@ -158,9 +158,9 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
 }
 
 std::string OutputNameOf(const std::string& input, const std::string& outputFolder) {
-  const std::optional<std::string> beside = OutputName(input);
+  std::optional<std::string> beside = OutputName(input);
   if (!beside) return std::string();
-  if (outputFolder.empty()) return *beside;
+  if (outputFolder.empty()) return std::move(*beside);
   const std::size_t separator = beside->find_last_of(kPathSeparators);
   return JoinPath(outputFolder,
                   separator == std::string::npos ? *beside : beside->substr(separator + 1));
