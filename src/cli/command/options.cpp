@@ -133,6 +133,7 @@ std::optional<Recognized> Recognize(std::string_view arg) {
 #ifdef _WIN32
   if (arg == "/?") return Recognized{&EntryOf(Flag::kHelp), false, std::nullopt};
 #endif
+  if (!StartsWith(arg, "-")) return std::nullopt;  // every option's name begins with '-'
   for (const Entry& entry : kEntries) {
     const OptionInfo& info = entry.info;
     const bool valued = !info.value.empty();
