@@ -16,9 +16,8 @@
 namespace quolvex {
 
 int RunCommand(int argc, char** argv, const ProcessSetup& setup) {
-  std::vector<std::string> args = CommandLineArguments(argc, argv);
-  if (!args.empty()) args.erase(args.begin());  // the program's own name
-  const Options options = ParseOptions(args, NameStyleFor(StandardErrorIsTerminal()));
+  const Options options =
+      ParseOptions(ProgramArguments(argc, argv), NameStyleFor(StandardErrorIsTerminal()));
   try {
     switch (options.command) {
       case Command::kHelp:
