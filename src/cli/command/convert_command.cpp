@@ -97,8 +97,8 @@ int ConvertCommand(const Options& options, const OutputCapabilities& capabilitie
   // Each file's progress, kept only for the line that shows it.
   std::vector<FileProgress> progress(showsProgress ? files : 0);
   for (std::size_t k = 0; k < progress.size(); ++k) jobs[k].progress = &progress[k];
-  // (One file waits for none: OrderOf asks no identities for it.)
-  const RunOrder order = OrderOf(jobs);
+  // A single file waits for none, and RunFiles runs it without an order.
+  const RunOrder order = files > 1 ? OrderOf(jobs) : RunOrder();
   if (files > 1) KeepFreedBuffers();
 
   std::unique_ptr<OutputFile> report;
