@@ -36,20 +36,20 @@ constexpr int kEndingSignals[] = {
 #endif
 };
 
-// The ending signals as a set, built once: every handler's mask, and what
-// SignalsBlocked blocks.
-sigset_t BuildEndingSignals() {
+// What SignalsBlocked blocks, and every handler's mask: each signal but
+// those of job control, which stop or continue the process and should not
+// wait. The ending signals are among them; the rest are harmless to hold
+// for a few calls, and the set takes a few calls to build instead of one
+// for every ending signal.
+sigset_t BuildBlockedSignals() {
   sigset_t set;
-  sigemptyset(&set);
-  for (const int signal : kEndingSignals) sigaddset(&set, signal);
-#ifdef SIGRTMIN
-  for (int signal = SIGRTMIN, last = SIGRTMAX; signal <= last; ++signal) sigaddset(&set, signal);
-#endif
+  sigfillset(&set);
+  for (const int signal : {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT}) sigdelset(&set, signal);
   return set;
 }
 
-const sigset_t& EndingSignals() {
-  static const sigset_t set = BuildEndingSignals();
+const sigset_t& BlockedSignals() {
+  static const sigset_t set = BuildBlockedSignals();
   return set;
 }
 
@@ -76,7 +76,7 @@ void InstallCleanup() {
   struct sigaction action {};
   action.sa_handler = RemovePendingFilesAndEnd;
   action.sa_flags = SA_RESETHAND | SA_ONSTACK;
-  action.sa_mask = EndingSignals();  // another ending signal waits until the files are removed
+  action.sa_mask = BlockedSignals();  // another ending signal waits until the files are removed
   struct sigaction before {};
   // One call a signal: one that was ignored (run under nohup, say) is set
   // back to ignored, and one that came meanwhile, blocked, is then
@@ -142,7 +142,7 @@ void KeepFreedBuffers() {
 #endif
 }
 
-SignalsBlocked::SignalsBlocked() { pthread_sigmask(SIG_BLOCK, &EndingSignals(), &old_); }
+SignalsBlocked::SignalsBlocked() { pthread_sigmask(SIG_BLOCK, &BlockedSignals(), &old_); }
 
 SignalsBlocked::~SignalsBlocked() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
 
