@@ -36,7 +36,7 @@ struct Entry {
 };
 
 // The options, in the order --help lists them.
-const Entry kEntries[] = {
+constexpr Entry kEntries[] = {
     {Flag::kJobs,
      {"--jobs", "-j", "N",
       "converts each FILE as quolvex FILE would, N at a time in one process (0: one per "
