@@ -145,7 +145,9 @@ std::optional<Recognized> Recognize(std::string_view arg) {
     // as a number: "-j2.txt" is no option.
     if (StartsWith(arg, info.longName) && StartsWith(arg.substr(info.longName.size()), "=")) {
       const std::string_view value = arg.substr(info.longName.size() + 1);
-      if (!entry.joinsNumber || IsNumber(value)) return Recognized{&entry, false, std::string(value)};
+      if (!entry.joinsNumber || IsNumber(value)) {
+        return Recognized{&entry, false, std::string(value)};
+      }
     }
     if (entry.joinsNumber && !info.shortName.empty() && StartsWith(arg, info.shortName)) {
       const std::string_view value = arg.substr(info.shortName.size());
