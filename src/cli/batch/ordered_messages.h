@@ -6,9 +6,9 @@
 
 #include <cstddef>
 #include <cstdio>
-#include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -41,17 +41,28 @@ class OrderedMessages {
   void Finished(std::size_t file);
 
  private:
-  class OfFile;
   using Held = std::vector<std::pair<std::FILE*, std::string>>;
+
+  // A file's texts, what is held of them, and whether it has finished.
+  class OfFile final : public FileTexts {
+   public:
+    void Out(std::string_view text) override { all_->Emit(file_, stdout, text); }
+    void Err(std::string_view text) override { all_->Emit(file_, stderr, text); }
+
+   private:
+    friend class OrderedMessages;
+    OrderedMessages* all_ = nullptr;
+    std::size_t file_ = 0;
+    Held held_;
+    bool finished_ = false;
+  };
 
   void Emit(std::size_t file, std::FILE* stream, std::string_view text);
 
   Console& console_;
   std::mutex mutex_;
-  std::vector<std::unique_ptr<OfFile>> files_;
-  std::vector<Held> held_;
-  std::vector<bool> finished_;
-  std::size_t first_ = 0;  // the first unfinished file
+  std::vector<OfFile> files_;  // made once, at their number: never moved
+  std::size_t first_ = 0;      // the first unfinished file
 };
 
 }  // namespace quolvex

@@ -19,7 +19,7 @@ bool PlacementQueue::Pop(Entry& entry) {
     changed_.wait(lock, [&] { return closed_ || !entries_.empty(); });
     if (entries_.empty()) return false;
     entry = std::move(entries_.front());
-    entries_.pop_front();
+    entries_.erase(entries_.begin());
   }
   changed_.notify_all();
   return true;

@@ -8,9 +8,9 @@
 
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "cli/convert/convert_file.h"
 
@@ -36,7 +36,7 @@ class PlacementQueue {
  private:
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<Entry> entries_;
+  std::vector<Entry> entries_;  // the oldest first; a vector costs nothing while empty
   const std::size_t capacity_;
   bool closed_ = false;
 };

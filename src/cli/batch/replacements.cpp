@@ -9,6 +9,7 @@ std::vector<std::size_t> ReplacedBy(const std::vector<FileJob>& jobs,
                                     const std::vector<FileResult>& results,
                                     const std::function<std::string(const std::string&)>& fileOf) {
   std::vector<std::size_t> replacedBy(jobs.size(), kNotReplaced);
+  if (jobs.size() < 2) return replacedBy;  // a file alone replaces no other's output
   std::vector<std::string> outputs(jobs.size());
   // The last file that left an output at each file.
   std::unordered_map<std::string, std::size_t> last;

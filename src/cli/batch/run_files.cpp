@@ -41,11 +41,25 @@ class Attempt final : public FileEvents {
   bool& started_;
 };
 
+// A run of one file: nothing runs beside it, so that no try is repeated
+// (Schedule::Again) and no output is handed to a placing thread.
+FileResult RunAlone(const FileJob& job, FileEvents& events) {
+  if (job.progress != nullptr) job.progress->running.store(true);
+  FileResult result = ConvertFile(job, events);
+  if (job.progress != nullptr) job.progress->finished.store(true);
+  return result;
+}
+
 }  // namespace
 
 std::vector<FileResult> RunFiles(const std::vector<FileJob>& jobs, const RunOrder& order,
                                  std::size_t threads, RunEvents& events) {
-  std::vector<FileResult> results(jobs.size());
+  std::vector<FileResult> results;
+  if (jobs.size() == 1) {
+    results.push_back(RunAlone(jobs.front(), events.For(0)));
+    return results;
+  }
+  results.resize(jobs.size());
   // Each file is on one thread at a time; the schedule orders its tries.
   const std::unique_ptr<bool[]> started(new bool[jobs.size()]());
   Schedule schedule(order);

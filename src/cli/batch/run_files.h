@@ -27,7 +27,8 @@ class RunEvents {
 // them; those the system cannot start are done without) and returns each
 // file's result, in the order of `jobs`. A conversion that ran out of
 // memory or of file descriptors beside others is tried again (Schedule),
-// and only its last try is reported.
+// and only its last try is reported. `order` is for every job of a run of
+// two or more; a single job is run without one.
 std::vector<FileResult> RunFiles(const std::vector<FileJob>& jobs, const RunOrder& order,
                                  std::size_t threads, RunEvents& events);
 

@@ -34,7 +34,7 @@ bool Schedule::Next(std::size_t& file) {
     if (!aloneRunning_ && !alone_.empty()) {
       if (running_.empty()) {
         HandOut(alone_.front(), true, file);
-        alone_.pop_front();
+        alone_.erase(alone_.begin());
         return true;
       }
     } else if (!aloneRunning_ && !ready_.empty()) {
@@ -44,7 +44,7 @@ bool Schedule::Next(std::size_t& file) {
     } else if (running_.empty() && !afterAnEnd_.empty()) {
       // No conversion is left whose end would free descriptors.
       HandOut(afterAnEnd_.front(), true, file);
-      afterAnEnd_.pop_front();
+      afterAnEnd_.erase(afterAnEnd_.begin());
       return true;
     }
     changed_.wait(lock);

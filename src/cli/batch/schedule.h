@@ -11,7 +11,6 @@
 
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -56,10 +55,11 @@ class Schedule {
   std::set<std::size_t> running_;
   std::vector<bool> accompanied_;
   bool aloneRunning_ = false;
-  // Files to try again alone, and those to try again after the end of a
-  // conversion.
-  std::deque<std::size_t> alone_;
-  std::deque<std::size_t> afterAnEnd_;
+  // Files to try again alone, the earliest failed first, and those to try
+  // again after the end of a conversion. (Vectors: they are rarely filled,
+  // and an empty one costs no allocation.)
+  std::vector<std::size_t> alone_;
+  std::vector<std::size_t> afterAnEnd_;
 };
 
 }  // namespace quolvex

@@ -93,10 +93,12 @@ int ConvertCommand(const Options& options, const OutputCapabilities& capabilitie
   }
   std::vector<FileJob> jobs = FileJobsOf(options, capabilities, true);
   const std::size_t files = jobs.size();
-  std::vector<FileProgress> progress(files);
-  for (std::size_t k = 0; k < files; ++k) jobs[k].progress = &progress[k];
-  // (One file waits for none: OrderOf asks no identities for it.)
-  const RunOrder order = OrderOf(jobs);
+  const bool showsProgress = streams.errorIsTerminal && !options.quiet;
+  // Each file's progress, kept only for the line that shows it.
+  std::vector<FileProgress> progress(showsProgress ? files : 0);
+  for (std::size_t k = 0; k < progress.size(); ++k) jobs[k].progress = &progress[k];
+  // A single file waits for none, and RunFiles runs it without an order.
+  const RunOrder order = files > 1 ? OrderOf(jobs) : RunOrder();
   if (files > 1) KeepFreedBuffers();
 
   std::unique_ptr<OutputFile> report;
@@ -117,7 +119,7 @@ int ConvertCommand(const Options& options, const OutputCapabilities& capabilitie
   std::vector<FileResult> results;
   {
     const ProgressLine line(
-        streams.errorIsTerminal && !options.quiet, console,
+        showsProgress, console,
         [&jobs, &style, &streams] {
           // One column short: a full line wraps on some terminals.
           return ProgressText(jobs, style.names, streams.columns > 1 ? streams.columns - 1 : 1);

@@ -116,22 +116,25 @@ bool RunsAsBatch(const Options& options) { return options.batch() || options.rec
 std::vector<FileJob> FileJobsOf(const Options& options, const OutputCapabilities& capabilities,
                                 bool makeFolders) {
   const bool batch = RunsAsBatch(options);
-  std::vector<ExpandedFile> files;
-  if (batch) {
-    files = ExpandWildcards(options.files);
-  } else {
-    for (const std::string& file : options.files) files.push_back(ExpandedFile{file, std::nullopt});
-  }
   Gathering gathering(options, makeFolders);
-  for (const ExpandedFile& file : files) {
-    if (file.refusal) {
-      gathering.jobs().push_back(
-          Refused(file.path, Refusal::kUnreadableInput, *file.refusal, file.path));
-    } else if (options.recursive && IsFolder(file.path)) {
-      gathering.Walked(file.path);
+  const auto gather = [&options, &gathering](const std::string& path) {
+    if (options.recursive && IsFolder(path)) {
+      gathering.Walked(path);
     } else {
-      gathering.File(file.path);
+      gathering.File(path);
     }
+  };
+  if (batch) {
+    for (const ExpandedFile& file : ExpandWildcards(options.files)) {
+      if (file.refusal) {
+        gathering.jobs().push_back(
+            Refused(file.path, Refusal::kUnreadableInput, *file.refusal, file.path));
+      } else {
+        gather(file.path);
+      }
+    }
+  } else {
+    for (const std::string& file : options.files) gather(file);  // as given: no wildcards
   }
   std::vector<FileJob>& jobs = gathering.jobs();
   for (FileJob& job : jobs) {

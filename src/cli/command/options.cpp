@@ -36,7 +36,7 @@ struct Entry {
 };
 
 // The options, in the order --help lists them.
-const Entry kEntries[] = {
+constexpr Entry kEntries[] = {
     {Flag::kJobs,
      {"--jobs", "-j", "N",
       "converts each FILE as quolvex FILE would, N at a time in one process (0: one per "
@@ -133,6 +133,7 @@ std::optional<Recognized> Recognize(std::string_view arg) {
 #ifdef _WIN32
   if (arg == "/?") return Recognized{&EntryOf(Flag::kHelp), false, std::nullopt};
 #endif
+  if (!StartsWith(arg, "-")) return std::nullopt;  // every option's name begins with '-'
   for (const Entry& entry : kEntries) {
     const OptionInfo& info = entry.info;
     const bool valued = !info.value.empty();
@@ -140,14 +141,17 @@ std::optional<Recognized> Recognize(std::string_view arg) {
       return Recognized{&entry, valued, std::nullopt};
     }
     if (!valued) continue;
-    const std::string joinedLong = std::string(info.longName) + "=";
-    // A number is joined on only as a number: "-j2.txt" is no option.
-    for (const std::string_view start : {std::string_view(joinedLong), info.shortName}) {
-      if (start.empty() || !StartsWith(arg, start)) continue;
-      const std::string_view value = arg.substr(start.size());
-      if (entry.joinsNumber ? IsNumber(value) : start == joinedLong) {
+    // --name=VALUE, and -jVALUE for a number; a number is joined on only
+    // as a number: "-j2.txt" is no option.
+    if (StartsWith(arg, info.longName) && StartsWith(arg.substr(info.longName.size()), "=")) {
+      const std::string_view value = arg.substr(info.longName.size() + 1);
+      if (!entry.joinsNumber || IsNumber(value)) {
         return Recognized{&entry, false, std::string(value)};
       }
+    }
+    if (entry.joinsNumber && !info.shortName.empty() && StartsWith(arg, info.shortName)) {
+      const std::string_view value = arg.substr(info.shortName.size());
+      if (IsNumber(value)) return Recognized{&entry, false, std::string(value)};
     }
   }
   return std::nullopt;
@@ -231,7 +235,8 @@ Options ParseOptions(const std::vector<std::string>& args, const NameStyle& name
   bool optionsEnded = false;
   for (std::size_t k = 0; k < args.size(); ++k) {
     const std::string& arg = args[k];
-    const std::string shown = ShownName(arg, names);
+    // The argument as a message shows it, made only for a message.
+    const auto shown = [&arg, &names] { return ShownName(arg, names); };
     if (optionsEnded) {
       options.files.push_back(arg);
       continue;
@@ -244,24 +249,24 @@ Options ParseOptions(const std::vector<std::string>& args, const NameStyle& name
     if (option && single && option->joined && option->joined->empty()) option.reset();
     if (!option) {
       if (!single && arg.size() > 1 && arg[0] == '-') {
-        return RefusedWith("quolvex: unknown option '" + shown +
+        return RefusedWith("quolvex: unknown option '" + shown() +
                            "' (quolvex --help lists the options)\n");
       }
       options.files.push_back(arg);
       continue;
     }
-    if (!options.files.empty()) return Refused("'" + shown + "': options come before the files");
+    if (!options.files.empty()) return Refused("'" + shown() + "': options come before the files");
     const Entry& entry = *option->entry;
     bool& seen = given[static_cast<std::size_t>(entry.flag)];
-    if (seen && !entry.repeatable) return Refused("'" + shown + "' is given twice");
+    if (seen && !entry.repeatable) return Refused("'" + shown() + "' is given twice");
     seen = true;
     ++optionCount;
     std::string value = option->joined.value_or(std::string());
     if (option->takesNext) {
-      if (k + 1 == args.size()) return Refused("'" + shown + "' needs a value");
+      if (k + 1 == args.size()) return Refused("'" + shown() + "' needs a value");
       value = args[++k];
     }
-    const std::string refusal = ValueRefusal(entry.flag, shown, ShownName(value, names));
+    const std::string refusal = ValueRefusal(entry.flag, shown(), ShownName(value, names));
     if (!refusal.empty()) return Refused(refusal);
     switch (entry.flag) {
       case Flag::kJobs:

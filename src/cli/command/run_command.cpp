@@ -16,10 +16,8 @@
 namespace quolvex {
 
 int RunCommand(int argc, char** argv, const ProcessSetup& setup) {
-  const std::vector<std::string> args = CommandLineArguments(argc, argv);
   const Options options =
-      ParseOptions(std::vector<std::string>(args.begin() + (args.empty() ? 0 : 1), args.end()),
-                   NameStyleFor(StandardErrorIsTerminal()));
+      ParseOptions(ProgramArguments(argc, argv), NameStyleFor(StandardErrorIsTerminal()));
   try {
     switch (options.command) {
       case Command::kHelp:

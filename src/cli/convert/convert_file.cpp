@@ -109,7 +109,6 @@ ConvertedFile ConvertInto(const FileJob& job, FileEvents& events, std::unique_pt
 // the input, the output name, the destination; a pipe or a device is read
 // whole only then.
 ConvertedFile Convert(const FileJob& job, FileEvents& events) {
-  const std::filesystem::path input = PathFromArgument(job.input);
   std::optional<ScenarioFile> scenario;
   if (std::optional<FileResult> refused = RefusedFirst(job, scenario)) {
     return ConvertedFile{std::move(*refused), nullptr};
@@ -124,7 +123,7 @@ ConvertedFile Convert(const FileJob& job, FileEvents& events) {
   try {
     source = &scenario->Load();
   } catch (const FileError& error) {
-    return ConvertedFile{CannotOpen(job, input, error), nullptr};
+    return ConvertedFile{CannotOpen(job, PathFromArgument(job.input), error), nullptr};
   }
   if (job.progress != nullptr) job.progress->size.store(source->Size());
   return ConvertInto(job, events, std::move(out), *source);
@@ -159,9 +158,9 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
 }
 
 std::string OutputNameOf(const std::string& input, const std::string& outputFolder) {
-  const std::optional<std::string> beside = OutputName(input);
+  std::optional<std::string> beside = OutputName(input);
   if (!beside) return std::string();
-  if (outputFolder.empty()) return *beside;
+  if (outputFolder.empty()) return std::move(*beside);
   const std::size_t separator = beside->find_last_of(kPathSeparators);
   return JoinPath(outputFolder,
                   separator == std::string::npos ? *beside : beside->substr(separator + 1));

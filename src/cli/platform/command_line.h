@@ -11,11 +11,11 @@
 
 namespace quolvex {
 
-// The arguments, the program's own path first, each as UTF-8. On Windows
+// The arguments after the program's own path, each as UTF-8. On Windows
 // they are read from the wide command line, because the narrow `argv`
 // there is in the ANSI code page and loses every character outside it;
 // elsewhere they are `argv` as it is.
-std::vector<std::string> CommandLineArguments(int argc, char** argv);
+std::vector<std::string> ProgramArguments(int argc, char** argv);
 
 // The file system path that a UTF-8 argument (or a name derived from one)
 // names.

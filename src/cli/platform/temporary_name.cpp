@@ -43,20 +43,23 @@ std::string TemporaryName(const std::string& name, std::size_t longestName) {
   }
   unsigned char random[kRandom] = {};
   if (!SystemRandom(random, sizeof random)) SeededBytes(random, sizeof random);
-  std::string temporary = "." + name.substr(0, kept) + ".";
+  std::string temporary;
+  temporary.reserve(kept + kRandom + 2);
+  temporary.append(".").append(name, 0, kept).append(".");
   for (const unsigned char byte : random) temporary += kLetters[byte % (sizeof kLetters - 1)];
   return temporary;
 }
 
-std::string MakeTemporary(const std::string& name, std::size_t longestName, TemporaryMaker& maker) {
+void MakeTemporary(const std::string& name, std::size_t longestName, TemporaryMaker& maker) {
   constexpr int kAttempts = 100;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    std::string temporary = TemporaryName(name, longestName);
-    if (!maker.Register(temporary)) throw SystemFileError(FileAction::kCreate, EMFILE);
+    if (!maker.Register(TemporaryName(name, longestName))) {
+      throw SystemFileError(FileAction::kCreate, EMFILE);
+    }
     FileError failure;
     switch (maker.Make(failure)) {
       case TemporaryMaker::Made::kMade:
-        return temporary;
+        return;
       case TemporaryMaker::Made::kTaken:
         maker.Unregister();
         continue;

@@ -22,8 +22,8 @@ class TemporaryMaker {
  public:
   enum class Made { kMade, kTaken, kFailed };
   // Registers `name` for removal (pending_removals.h) before the file can
-  // exist; false when no slot is free.
-  virtual bool Register(const std::string& name) = 0;
+  // exist, and keeps it; false when no slot is free.
+  virtual bool Register(std::string name) = 0;
   // Makes the file under the name registered last: kTaken when that name
   // exists, kFailed with `failure` filled in for any other error.
   virtual Made Make(FileError& failure) = 0;
@@ -34,9 +34,9 @@ class TemporaryMaker {
   ~TemporaryMaker() = default;
 };
 
-// Tries names after `name` until `maker` makes one, at most 100; returns
-// the name made. Throws FileError (kCreate): the maker's failure, EMFILE
-// when no slot is free, EEXIST when every name was taken.
-std::string MakeTemporary(const std::string& name, std::size_t longestName, TemporaryMaker& maker);
+// Tries names after `name` until `maker` makes one, at most 100: the maker
+// keeps the name made. Throws FileError (kCreate): the maker's failure,
+// EMFILE when no slot is free, EEXIST when every name was taken.
+void MakeTemporary(const std::string& name, std::size_t longestName, TemporaryMaker& maker);
 
 }  // namespace quolvex

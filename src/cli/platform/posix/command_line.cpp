@@ -2,8 +2,9 @@
 
 namespace quolvex {
 
-std::vector<std::string> CommandLineArguments(int argc, char** argv) {
-  return std::vector<std::string>(argv, argv + argc);
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+  if (argc < 2) return std::vector<std::string>();
+  return std::vector<std::string>(argv + 1, argv + argc);
 }
 
 std::filesystem::path PathFromArgument(const std::string& utf8) {

@@ -88,8 +88,8 @@ class PosixTemporary final : public TemporaryMaker {
  public:
   PosixTemporary(OutputFile::Handle& handle, MakeCall make) : handle_(handle), make_(make) {}
 
-  bool Register(const std::string& name) override {
-    handle_.temporary = name;
+  bool Register(std::string name) override {
+    handle_.temporary = std::move(name);
     if (handle_.removal.Register(handle_.folder.get(), handle_.temporary.c_str())) return true;
     handle_.temporary.clear();
     return false;

@@ -5,8 +5,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <deque>
 #include <utility>
+#include <vector>
 
 #include "cli/platform/file_error.h"
 #include "cli/platform/posix/system_extensions.h"
@@ -20,17 +20,20 @@ constexpr int kMostLinks = 40;
 
 [[noreturn]] void Fail(int error) { throw SystemFileError(FileAction::kCreate, error); }
 
-// The components of `path` in front of those still to walk.
-void PutInFront(const std::string& path, std::deque<std::string>& pending) {
-  std::deque<std::string> components;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find('/', start);
-    if (end == std::string::npos) end = path.size();
-    if (end > start) components.emplace_back(path, start, end - start);
-    start = end + 1;
+// The components still to walk, the next one last.
+using Pending = std::vector<std::string>;
+
+// The components of `path` in front of those still to walk: pushed from
+// the last, so that its first is walked next.
+void PutInFront(const std::string& path, Pending& pending) {
+  std::size_t end = path.size();
+  for (;;) {
+    const std::size_t separator = end == 0 ? std::string::npos : path.rfind('/', end - 1);
+    const std::size_t start = separator == std::string::npos ? 0 : separator + 1;
+    if (end > start) pending.emplace_back(path, start, end - start);
+    if (separator == std::string::npos) return;
+    end = separator;
   }
-  pending.insert(pending.begin(), components.begin(), components.end());
 }
 
 // A trusted link that has a second hard link is not followed in a folder
@@ -54,21 +57,21 @@ Descriptor OpenFolder(int folder, const char* name) {
 // The walk behind FindPlace and MakeFolders: with `makeFolders` every
 // component is a folder, made when missing.
 Place Walk(const std::string& path, bool makeFolders) {
-  std::deque<std::string> pending;
+  Pending pending;
   PutInFront(path, pending);
   Place place;
   place.folder = OpenFolder(AT_FDCWD, !path.empty() && path[0] == '/' ? "/" : ".");
   int links = 0;
   while (!pending.empty()) {
-    std::string name = std::move(pending.front());
-    pending.pop_front();
+    std::string name = std::move(pending.back());
+    pending.pop_back();
     const bool last = pending.empty();
     if (name == "." && !last) continue;
     NodeStatus found;
     if (const int error = LookUpNode(place.folder.get(), name.c_str(), found)) {
       if (error == ENOENT && makeFolders) {
         if (mkdirat(place.folder.get(), name.c_str(), 0777) != 0 && errno != EEXIST) Fail(errno);
-        pending.push_front(std::move(name));  // looked up again: a link may have won the race
+        pending.push_back(std::move(name));  // looked up again: a link may have won the race
         continue;
       }
       if (error != ENOENT || !last) Fail(error);

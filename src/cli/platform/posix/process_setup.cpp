@@ -36,19 +36,20 @@ constexpr int kEndingSignals[] = {
 #endif
 };
 
-#if defined(SIGRTMAX)
-const int kLastSignal = SIGRTMAX;
-#else
-constexpr int kLastSignal = 64;
-#endif
-
-sigset_t EndingSignals() {
+// What SignalsBlocked blocks, and every handler's mask: each signal but
+// those of job control, which stop or continue the process and should not
+// wait. The ending signals are among them; the rest are harmless to hold
+// for a few calls, and the set takes a few calls to build instead of one
+// for every ending signal.
+sigset_t BuildBlockedSignals() {
   sigset_t set;
-  sigemptyset(&set);
-  for (const int signal : kEndingSignals) sigaddset(&set, signal);
-#ifdef SIGRTMIN
-  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(&set, signal);
-#endif
+  sigfillset(&set);
+  for (const int signal : {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT}) sigdelset(&set, signal);
+  return set;
+}
+
+const sigset_t& BlockedSignals() {
+  static const sigset_t set = BuildBlockedSignals();
   return set;
 }
 
@@ -72,21 +73,23 @@ void GiveTheHandlerAStack() {
 
 void InstallCleanup() {
   const SignalsBlocked blocked;
-  const sigset_t set = EndingSignals();
   struct sigaction action {};
   action.sa_handler = RemovePendingFilesAndEnd;
   action.sa_flags = SA_RESETHAND | SA_ONSTACK;
-  action.sa_mask = set;  // another ending signal waits until the files are removed
-  for (int signal = 1; signal <= kLastSignal; ++signal) {
-    if (sigismember(&set, signal) != 1) continue;
-    struct sigaction before {};
-    // One call a signal: one that was ignored (run under nohup, say) is
-    // set back to ignored, and one that came meanwhile, blocked, is then
-    // discarded as it would have been.
+  action.sa_mask = BlockedSignals();  // another ending signal waits until the files are removed
+  struct sigaction before {};
+  // One call a signal: one that was ignored (run under nohup, say) is set
+  // back to ignored, and one that came meanwhile, blocked, is then
+  // discarded as it would have been.
+  const auto catchSignal = [&action, &before](int signal) {
     if (sigaction(signal, &action, &before) == 0 && before.sa_handler == SIG_IGN) {
       sigaction(signal, &before, nullptr);
     }
-  }
+  };
+  for (const int signal : kEndingSignals) catchSignal(signal);
+#ifdef SIGRTMIN
+  for (int signal = SIGRTMIN, last = SIGRTMAX; signal <= last; ++signal) catchSignal(signal);
+#endif
 }
 
 }  // namespace
@@ -139,10 +142,7 @@ void KeepFreedBuffers() {
 #endif
 }
 
-SignalsBlocked::SignalsBlocked() {
-  const sigset_t set = EndingSignals();
-  pthread_sigmask(SIG_BLOCK, &set, &old_);
-}
+SignalsBlocked::SignalsBlocked() { pthread_sigmask(SIG_BLOCK, &BlockedSignals(), &old_); }
 
 SignalsBlocked::~SignalsBlocked() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
 

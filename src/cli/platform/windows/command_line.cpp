@@ -43,13 +43,16 @@ HANDLE ConsoleOf(std::FILE* stream) {
 
 }  // namespace
 
-std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
   int count = 0;
   wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (wide == nullptr) return std::vector<std::string>(argv, argv + argc);
+  if (wide == nullptr) {
+    if (argc < 2) return std::vector<std::string>();
+    return std::vector<std::string>(argv + 1, argv + argc);
+  }
   std::vector<std::string> args;
-  args.reserve(static_cast<std::size_t>(count));
-  for (int k = 0; k < count; ++k) args.push_back(Utf8FromWide(wide[k]));
+  if (count > 1) args.reserve(static_cast<std::size_t>(count - 1));
+  for (int k = 1; k < count; ++k) args.push_back(Utf8FromWide(wide[k]));
   LocalFree(wide);
   return args;
 }

@@ -114,7 +114,7 @@ class WindowsTemporary final : public TemporaryMaker {
   WindowsTemporary(OutputFile::Handle& handle, fs::path folder)
       : handle_(handle), folder_(std::move(folder)) {}
 
-  bool Register(const std::string& name) override {
+  bool Register(std::string name) override {
     handle_.temporary = (folder_ / Wide(name)).native();
     if (handle_.removal.Register(-1, handle_.temporary.c_str())) return true;
     handle_.temporary.clear();
