@@ -36,7 +36,9 @@ std::size_t ThreadsFor(int jobs, std::size_t files) {
 }
 
 std::size_t PlacersFor(std::size_t threads, std::size_t files) {
-  if (files <= 1) return 0;
+  // Under a limit of address space the memory is the conversions': a file
+  // tried again alone must have it all.
+  if (files <= 1 || MostThreads() != 0) return 0;
   const std::size_t budget = ConcurrentConversions();
   return budget > threads ? std::min(threads, budget - threads) : 0;
 }

@@ -24,7 +24,8 @@ std::size_t ThreadsFor(int jobs, std::size_t files);
 // The threads that put outputs in place beside `threads` converting ones
 // over `files` files: one for each converting thread, within what the
 // budget leaves (each such thread's stack, and an output it holds open,
-// take no more than a conversion's share); none for one file.
+// take no more than a conversion's share); none for one file, nor under a
+// limit of address space.
 std::size_t PlacersFor(std::size_t threads, std::size_t files);
 
 // Starts `thread` on `work`; false when the system cannot start a thread
