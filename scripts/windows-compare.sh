@@ -114,6 +114,16 @@ for n in sorted(names, key=lambda n: (n.lower(), n)):
 
 passed=0
 failed=0
+# name, the standard output and error expected of the Windows program: the
+# run's exit statuses, streams ($out) and folders ($lin, $win) compared.
+report_compared() {
+  local problems=""
+  [ "$lin_status" = "$win_status" ] || problems+=" exit status $lin_status vs $win_status"
+  cmp -s "$2" "$out/windows.out" || problems+=" stdout differs"
+  cmp -s "$3" "$out/windows.err" || problems+=" stderr differs"
+  diff -r "$lin" "$win" >"$out/files.diff" 2>&1 || problems+=" files differ ($(head -c 200 "$out/files.diff" | tr '\n' ' '))"
+  report "$1 (exit $lin_status)" "$problems"
+}
 report() {  # name, problems
   if [ -z "$2" ]; then
     passed=$((passed + 1))
@@ -169,12 +179,7 @@ while IFS=$'\t' read -r name arguments windows; do
     cp "$out/linux.err" "$out/expected.err"
   fi
 
-  problems=""
-  [ "$lin_status" = "$win_status" ] || problems+=" exit status $lin_status vs $win_status"
-  cmp -s "$out/expected.out" "$out/windows.out" || problems+=" stdout differs"
-  cmp -s "$out/expected.err" "$out/windows.err" || problems+=" stderr differs"
-  diff -r "$lin" "$win" >"$out/files.diff" 2>&1 || problems+=" files differ ($(head -c 200 "$out/files.diff" | tr '\n' ' '))"
-  report "$name (exit $lin_status)" "$problems"
+  report_compared "$name" "$out/expected.out" "$out/expected.err"
 done < "$work/cases/cases.tsv"
 
 # The wildcard cases, in a folder of scenarios whose names differ in case,
@@ -212,12 +217,7 @@ wildcard_run() {
 # name, Windows arguments, Linux arguments: both give the same.
 wildcard_same() {
   wildcard_run "$1" "$2" "$3"
-  problems=""
-  [ "$lin_status" = "$win_status" ] || problems+=" exit status $lin_status vs $win_status"
-  cmp -s "$out/linux.out" "$out/windows.out" || problems+=" stdout differs"
-  cmp -s "$out/linux.err" "$out/windows.err" || problems+=" stderr differs"
-  diff -r "$lin" "$win" >"$out/files.diff" 2>&1 || problems+=" files differ ($(head -c 200 "$out/files.diff" | tr '\n' ' '))"
-  report "$1 (exit $lin_status)" "$problems"
+  report_compared "$1" "$out/linux.out" "$out/linux.err"
 }
 
 # name, Windows arguments, the reason expected after "PATTERN: cannot read: "
@@ -250,12 +250,7 @@ wildcard_refused wildcard_without_jobs '*.txt' '.+ \(to convert several files: q
 wildcard_run recursive '-r|--iglob|*.txt|-d|out|.' '-r|--iglob|*.txt|-d|out|.'
 slashes_to_backslashes "$out/linux.out" >"$out/expected.out"
 slashes_to_backslashes "$out/linux.err" >"$out/expected.err"
-problems=""
-[ "$lin_status" = "$win_status" ] || problems+=" exit status $lin_status vs $win_status"
-cmp -s "$out/expected.out" "$out/windows.out" || problems+=" stdout differs"
-cmp -s "$out/expected.err" "$out/windows.err" || problems+=" stderr differs"
-diff -r "$lin" "$win" >"$out/files.diff" 2>&1 || problems+=" files differ ($(head -c 200 "$out/files.diff" | tr '\n' ' '))"
-report "recursive (exit $lin_status)" "$problems"
+report_compared recursive "$out/expected.out" "$out/expected.err"
 
 # The script on standard output: its bytes as they are, no "\r\n".
 wildcard_run standard_output '-o|-|sub/x.txt' '-o|-|sub/x.txt'

@@ -102,13 +102,8 @@ int ConvertCommand(const Options& options, const OutputCapabilities& capabilitie
   if (files > 1) KeepFreedBuffers();
 
   std::unique_ptr<OutputFile> report;
-  if (!options.reportFile.empty()) {
-    try {
-      report = OpenReport(options.reportFile, jobs, capabilities);
-    } catch (const FileError& error) {
-      PrintRunRefusal(console, error, style.names);
-      return kRejected;
-    }
+  if (!OpenReportOrRefuse(options.reportFile, jobs, capabilities, console, style.names, report)) {
+    return kRejected;
   }
 
   OrderedReports reports(console, files, style);

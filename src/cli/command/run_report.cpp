@@ -5,6 +5,7 @@
 
 #include "cli/batch/replacements.h"
 #include "cli/command/failure_reasons.h"
+#include "cli/command/file_texts.h"
 #include "cli/command/utf8.h"
 #include "cli/platform/command_line.h"
 #include "cli/platform/file_identity.h"
@@ -123,6 +124,19 @@ std::unique_ptr<OutputFile> OpenReport(const std::string& path, const std::vecto
     error.path = path;
     throw;
   }
+}
+
+bool OpenReportOrRefuse(const std::string& path, const std::vector<FileJob>& jobs,
+                        const OutputCapabilities& capabilities, Console& console,
+                        const NameStyle& names, std::unique_ptr<OutputFile>& report) {
+  if (path.empty()) return true;
+  try {
+    report = OpenReport(path, jobs, capabilities);
+  } catch (const FileError& error) {
+    PrintRunRefusal(console, error, names);
+    return false;
+  }
+  return true;
 }
 
 void FinishReport(OutputFile& file, const std::string& path, const std::string& report) {

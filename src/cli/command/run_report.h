@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/batch/console.h"
+#include "cli/command/shown_names.h"
 #include "cli/convert/convert_file.h"
 #include "cli/platform/output_file.h"
 
@@ -44,6 +46,12 @@ std::string RunReport(const std::vector<FileJob>& jobs, const std::vector<FileRe
 // be created.
 std::unique_ptr<OutputFile> OpenReport(const std::string& path, const std::vector<FileJob>& jobs,
                                        const OutputCapabilities& capabilities);
+// The report of a run that asked for one (`path` not empty) opened into
+// `report`; false, with the refusal printed on `console`, when it cannot
+// be: the run is then refused before any file is converted.
+bool OpenReportOrRefuse(const std::string& path, const std::vector<FileJob>& jobs,
+                        const OutputCapabilities& capabilities, Console& console,
+                        const NameStyle& names, std::unique_ptr<OutputFile>& report);
 // Writes `report` and puts the file in place; throws FileError naming `path`.
 void FinishReport(OutputFile& file, const std::string& path, const std::string& report);
 

@@ -66,13 +66,8 @@ int ToStandardOutputCommand(const Options& options, const OutputCapabilities& ca
   std::vector<FileJob> jobs = FileJobsOf(options, capabilities, false);
   for (FileJob& job : jobs) job.outputName = options.outputFile;  // one: -o takes a single FILE
   std::unique_ptr<OutputFile> report;
-  if (!options.reportFile.empty()) {
-    try {
-      report = OpenReport(options.reportFile, jobs, capabilities);
-    } catch (const FileError& error) {
-      PrintRunRefusal(console, error, style.names);
-      return kRejected;
-    }
+  if (!OpenReportOrRefuse(options.reportFile, jobs, capabilities, console, style.names, report)) {
+    return kRejected;
   }
   if (streams.write == nullptr) MakeStandardOutputBinary();
   std::vector<FileResult> results;
