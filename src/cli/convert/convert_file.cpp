@@ -16,12 +16,6 @@
 namespace quolvex {
 namespace {
 
-#ifdef _WIN32
-constexpr char kSeparator = '\\';
-#else
-constexpr char kSeparator = '/';
-#endif
-
 FileResult Refused(Refusal refusal, std::optional<FileError> error = std::nullopt) {
   FileResult result;
   result.refusal = refusal;
@@ -152,7 +146,7 @@ std::optional<FileResult> OpenInput(const FileJob& job, std::optional<ScenarioFi
 std::string JoinPath(const std::string& folder, const std::string& name) {
   std::string path = folder;
   if (!path.empty() && kPathSeparators.find(path.back()) == std::string_view::npos) {
-    path.push_back(kSeparator);
+    path.push_back(kJoiningSeparator);
   }
   return path.append(name);
 }

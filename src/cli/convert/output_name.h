@@ -6,15 +6,9 @@
 #include <string>
 #include <string_view>
 
-namespace quolvex {
+#include "cli/platform/path_syntax.h"
 
-// What ends a folder's name in a path: '/' and '\' on Windows; elsewhere
-// '/' alone, a '\' being part of a name there.
-#ifdef _WIN32
-inline constexpr std::string_view kPathSeparators = "/\\";
-#else
-inline constexpr std::string_view kPathSeparators = "/";
-#endif
+namespace quolvex {
 
 // Only the last path component (after the last separator) is searched, so
 // a '.' in a folder name never moves the output into another folder. No '.'
