@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <utility>
 
 #include "core/base/stops.h"
@@ -86,6 +87,15 @@ Outcome ConvertScenario(ScenarioSource& source, ScriptSink& output,
 
 ConvertedScript ConvertScenario(std::string_view image) {
   StringSink script;
+  // A script is about as long as its scenario: room for that up front
+  // spares the copies of a string that doubles as it grows (a fifth of the
+  // time of the bench's 64 MiB mix), and pages never written cost nothing.
+  // Without the room the string grows as it goes.
+  try {
+    script.script().reserve(image.size());
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
   ConvertedScript converted;
   converted.outcome = ConvertScenario(image, script);
   converted.script = std::move(script.script());
